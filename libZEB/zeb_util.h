@@ -19,9 +19,9 @@
 // free list and are reused, larger blocks go back to the C runtime. Every
 // returned pointer is aligned to alignof(std::max_align_t).
 //
-// Built with ZEB_PLAIN_MALLOC (the sanitizer build), pooled blocks are never
-// reused: every block comes from and returns to the C runtime so that the
-// sanitizers see each one.
+// Built with ZEB_PLAIN_MALLOC (the sanitizer build), pooling starts switched
+// off: freed blocks go straight back to the C runtime so that the sanitizers
+// see each one. Tests of the pools switch it on for their own duration.
 
 constexpr unsigned ZEB_ALLOC_CLASSES = 65;
 constexpr size_t ZEB_ALLOC_MAX_POOLED = 520;
@@ -31,6 +31,7 @@ void *zeb_alloc_zeroed(size_t count, size_t size);
 void *zeb_grow(void *old, size_t count, size_t size);
 void zeb_free(void *block);
 void zeb_prime_pool(unsigned count, size_t size);
+extern bool zeb_alloc_pooling;
 
 // Rounded size recorded for a block (for tests and diagnostics).
 size_t zeb_block_size(const void *block);
@@ -171,8 +172,8 @@ float rand_range(float a, float b);
                                const char *fmt, ...) __attribute__((format(printf, 4, 5)));
 inline void zeb_warn_at(const char *, const char *, int, const char *, ...) {}
 
-#define zeb_fatal(...) zeb_fatal_at("unknown", __FILE__, __LINE__, __VA_ARGS__)
-#define zeb_warn(...) zeb_warn_at("unknown", __FILE__, __LINE__, __VA_ARGS__)
+#define zeb_fatal(...) zeb_fatal_at(__func__, __FILE__, __LINE__, __VA_ARGS__)
+#define zeb_warn(...) zeb_warn_at(__func__, __FILE__, __LINE__, __VA_ARGS__)
 
 // Shows a report in the error box: always on standard error, and in a desktop
 // dialog when a desktop session is present. with_system_error adds the last
