@@ -1,0 +1,87 @@
+// zeb_surface: the registry of prepared images.
+//
+// Every image shown is a SurfaceEntry: one image file prepared once for the
+// current video mode in one variant of pre-rotation and pre-scale. Entries are
+// found by file name and variant, loaded from the resource archive (or the
+// file system when the archive lacks them), converted to the display format,
+// rotated and scaled once at load (with the window's scale against the
+// 800x600 design size), and made grey in grey mode. Entries and their file
+// names live until the process ends.
+#pragma once
+
+#include <cstdint>
+
+#include "zeb_util.h"
+
+struct SDL_Surface;
+struct zeb_wad;
+
+// A rectangle of floats (world units or screen pixels, as the user says).
+struct zeb_frect {
+    float x, y, w, h;
+};
+
+struct SurfaceEntry {
+    char *file;                // name in the archive and on disk (owned)
+    bool keep_alpha_channel;   // convert keeping per-pixel alpha
+    bool use_surface_alpha;    // opaque format plus one alpha for the whole image
+    uint8_t surface_alpha;     // that alpha; rewritten before each blit
+    float rotation;            // pre-rotation in degrees, baked in at load
+    float scale_x, scale_y;    // pre-scale, baked in at load
+    SDL_Surface *pixels;       // prepared pixels, none while unloaded
+};
+
+// Window size against the design size: (width / 800, height / 600). Set by
+// every video mode setting.
+struct SurfaceScale {
+    float x, y;
+};
+extern SurfaceScale video_scale;
+
+// The entry wrapping SDL's current video surface; the target of all drawing
+// in a frame. The video mode setting replaces its pixels.
+extern SurfaceEntry screen_entry;
+
+// Set by -grayscale: prepared images are grey and drawn colours are made grey.
+extern bool grayscale_mode;
+
+// |a - b| <= 0.001.
+bool approx_equal(float a, float b);
+
+// "%s&%.4f&%.4f&%.4f" of file, rotation, scale x, scale y; caller frees.
+char *surface_variant_key(const char *file, float rotation, float scale_x, float scale_y);
+
+// The entry for this file and (approximately) this variant, or none.
+SurfaceEntry *surface_find(const char *file, float rotation, float scale_x, float scale_y);
+// Registers a new, unloaded entry; fatal when the variant exists already.
+SurfaceEntry *ADD_SURFACE(const char *file, float rotation, float scale_x, float scale_y);
+
+// Loads and prepares the pixels unless present: from the archive when given
+// and it has the file, else from the file system. Fatal when the file is in
+// neither place or cannot be decoded. Returns 1.
+int surface_load(SurfaceEntry *entry, zeb_wad *archive);
+// Frees the pixels; the entry stays registered.
+void surface_unload(SurfaceEntry *entry);
+// Converts the entry's pixels to the display format, then (when allowed)
+// bakes in rotation and scale, then grey mode.
+void surface_prepare(SurfaceEntry *entry, bool allow_transform);
+// (0, 0, width, height) of the prepared pixels; all zero without them.
+zeb_frect surface_size(const SurfaceEntry *entry);
+
+// Registered entries in creation order.
+uint32_t surface_count(void);
+SurfaceEntry *surface_at(uint32_t index);
+
+// The video-mode switch: surface_unload_all unloads every entry and appends
+// the ones that were loaded to `was_loaded` (a pointer array, ZEB_PTR);
+// after the switch surface_reload_all loads those again, in order.
+void surface_unload_all(zeb_array *was_loaded);
+void surface_reload_all(const zeb_array *was_loaded, zeb_wad *archive);
+
+// Replaces every pixel (r, g, b, a) of a 16- or 32-bit surface by (y, y, y, a)
+// with y = (30r + 59g + 11b) / 100. Other depths are left alone.
+void surface_make_grey(SDL_Surface *pixels);
+
+// Forgets every entry (frees pixels, names and records) and empties the
+// cache. For tests only; entries never go while the game runs.
+void surface_registry_reset(void);
