@@ -1,0 +1,400 @@
+// Draw items, the two draw lists, their sort and their rendering.
+#include "zeb_draw.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_gfxPrimitives.h>
+#include <SDL/SDL_rotozoom.h>
+
+#include "zeb_xsdl.h"
+
+zeb_array main_draw_list = {0, 0, 256, nullptr};
+zeb_array overlay_draw_list = {0, 0, 64, nullptr};
+zeb_frect ViewRect = {0.0f, 0.0f, 800.0f, 600.0f};
+
+void draw_lists_clear(void)
+{
+    array_clear(&main_draw_list);
+    array_clear(&overlay_draw_list);
+}
+
+// ---------------------------------------------------------------------------
+// Queueing
+
+static DrawItem item_new(int32_t kind, SurfaceEntry *target, int16_t z, float alpha, int blend)
+{
+    DrawItem item;
+    std::memset(&item, 0, sizeof item);
+    item.kind = kind;
+    item.target = target;
+    item.z = z;
+    item.alpha = alpha;
+    item.flags = (uint32_t(blend) << DRAW_BLEND_SHIFT) & DRAW_BLEND_MASK;
+    return item;
+}
+
+static void item_queue(const DrawItem &item)
+{
+    zeb_array *list = item.z > DRAW_OVERLAY_Z ? &main_draw_list : &overlay_draw_list;
+    array_push_copy(list, &item, sizeof item);
+}
+
+void draw_queue_image(SurfaceEntry *image, SurfaceEntry *target, float x, float y, int16_t z,
+                      float alpha, float rotation, int blend)
+{
+    DrawItem item = item_new(DRAW_IMAGE, target, z, alpha, blend);
+    item.image = image;
+    item.x = x;
+    item.y = y;
+    item.colour = 255;
+    item.rotation = rotation;
+    item_queue(item);
+}
+
+void draw_queue_image_centred(SurfaceEntry *image, SurfaceEntry *target, float x, float y,
+                              int16_t z, float alpha, float rotation, int blend)
+{
+    zeb_frect size = surface_size(image);
+    draw_queue_image(image, target, x - size.w / 2, y - size.h / 2, z, alpha, rotation, blend);
+}
+
+static void queue_rect(int32_t kind, zeb_frect rect, SurfaceEntry *target, uint32_t colour,
+                       int16_t z, float alpha, float rotation, int blend)
+{
+    DrawItem item = item_new(kind, target, z, alpha, blend);
+    item.rect = rect;
+    item.colour = colour;
+    item.rotation = rotation;
+    item_queue(item);
+}
+
+static zeb_frect centred(float w, float h, float cx, float cy)
+{
+    return zeb_frect{cx - w / 2, cy - h / 2, w, h};
+}
+
+void draw_queue_fill(zeb_frect rect, SurfaceEntry *target, uint32_t colour, int16_t z, float alpha,
+                     float rotation, int blend)
+{
+    queue_rect(DRAW_FILL, rect, target, colour, z, alpha, rotation, blend);
+}
+
+void draw_queue_fill_centred(float w, float h, float cx, float cy, SurfaceEntry *target,
+                             uint32_t colour, int16_t z, float alpha, float rotation, int blend)
+{
+    queue_rect(DRAW_FILL, centred(w, h, cx, cy), target, colour, z, alpha, rotation, blend);
+}
+
+void draw_queue_outline(zeb_frect rect, SurfaceEntry *target, uint32_t colour, int16_t z,
+                        float alpha, int blend)
+{
+    queue_rect(DRAW_OUTLINE, rect, target, colour, z, alpha, 0.0f, blend);
+}
+
+void draw_queue_outline_centred(float w, float h, float cx, float cy, SurfaceEntry *target,
+                                uint32_t colour, int16_t z, float alpha, int blend)
+{
+    queue_rect(DRAW_OUTLINE, centred(w, h, cx, cy), target, colour, z, alpha, 0.0f, blend);
+}
+
+void draw_queue_box(zeb_frect rect, SurfaceEntry *target, uint32_t colour, int16_t z, float alpha,
+                    int blend)
+{
+    queue_rect(DRAW_BOX, rect, target, colour, z, alpha, 0.0f, blend);
+}
+
+void draw_queue_box_centred(float w, float h, float cx, float cy, SurfaceEntry *target,
+                            uint32_t colour, int16_t z, float alpha, int blend)
+{
+    queue_rect(DRAW_BOX, centred(w, h, cx, cy), target, colour, z, alpha, 0.0f, blend);
+}
+
+void draw_queue_char(uint8_t character, float x, float y, SurfaceEntry *target, uint32_t colour,
+                     int16_t z, float alpha)
+{
+    DrawItem item = item_new(DRAW_CHAR, target, z, alpha, 0);
+    item.character = character;
+    item.x = x - 4;
+    item.y = y - 4;
+    item.colour = colour;
+    item_queue(item);
+}
+
+// ---------------------------------------------------------------------------
+// Sorting
+
+static inline bool item_has_rect(const DrawItem *item)
+{
+    return item->kind == DRAW_FILL || item->kind == DRAW_OUTLINE || item->kind == DRAW_BOX;
+}
+
+int draw_item_compare(const DrawItem *a, const DrawItem *b)
+{
+    if (a->z != b->z) return int(b->z) - int(a->z);
+    // Equal depth, different kinds: a fixed order by kind.
+    if (a->kind != b->kind) return a->kind < b->kind ? -1 : 1;
+    float ax = item_has_rect(a) ? a->rect.x : a->x, ay = item_has_rect(a) ? a->rect.y : a->y;
+    float bx = item_has_rect(b) ? b->rect.x : b->x, by = item_has_rect(b) ? b->rect.y : b->y;
+    if (ay != by) return ay > by ? -1 : 1;
+    if (ax != bx) return ax > bx ? -1 : 1;
+    return 0;
+}
+
+static int compare_items(const void *a, const void *b)
+{
+    return draw_item_compare(static_cast<const DrawItem *>(a), static_cast<const DrawItem *>(b));
+}
+
+void draw_list_sort(zeb_array *list)
+{
+    if (list->count > 1) std::qsort(list->items, list->count, sizeof(DrawItem), compare_items);
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+
+uint32_t make_grey(uint32_t colour)
+{
+    uint32_t r = colour >> 24, g = (colour >> 16) & 0xFF, b = (colour >> 8) & 0xFF;
+    uint32_t y = (30 * r + 59 * g + 11 * b) / 100;
+    return (y << 24) | (y << 16) | (y << 8) | (colour & 0xFF);
+}
+
+uint32_t colour_apply_alpha(uint32_t colour, float alpha)
+{
+    if (float_same(alpha, 1.0f)) return colour;
+    float a = float(colour & 0xFF) * alpha;
+    // Opacities outside 0..1 (from data) are held to the byte's range.
+    uint32_t byte = a <= 0.0f ? 0u : a >= 255.0f ? 255u : uint32_t(a);
+    return (colour & 0xFFFFFF00u) | byte;
+}
+
+uint32_t colour_for_drawing(uint32_t colour, float alpha)
+{
+    uint32_t c = colour_apply_alpha(colour, alpha);
+    return grayscale_mode ? make_grey(c) : c;
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+static inline Sint16 pixel_round(float v)
+{
+    return Sint16(int32_t(std::floor(v + 0.5f)));
+}
+
+static inline SDL_Rect pixel_rect(const zeb_frect &r)
+{
+    return SDL_Rect{pixel_round(r.x), pixel_round(r.y), Uint16(pixel_round(r.w)), Uint16(pixel_round(r.h))};
+}
+
+static void render_image(const DrawItem *item, SDL_Surface *target)
+{
+    SurfaceEntry *image = item->image;
+    if (!image || !image->pixels) return;
+    if (image->use_surface_alpha)
+        image->surface_alpha = float_same(item->alpha, 1.0f) ? 255 : uint8_t(item->alpha * 255.0f);
+    SDL_Surface *source = image->pixels;
+    SDL_Surface *turned = nullptr;
+    float x = item->x, y = item->y;
+    if (std::fabs(item->rotation) > 0.001f) {
+        double degrees = -double(item->rotation) * 180.0 / M_PI;
+        if (std::fabs(degrees) > 0.001) {
+            turned = rotozoomSurfaceXY(source, degrees, 1.0, 1.0, SMOOTHING_ON);
+            if (turned) {
+                x -= float(turned->w - source->w) / 2;
+                y -= float(turned->h - source->h) / 2;
+                source = turned;
+            }
+        }
+    }
+    SDL_Rect dest{pixel_round(x), pixel_round(y), Uint16(source->w), Uint16(source->h)};
+    if (image->use_surface_alpha) SDL_SetAlpha(source, SDL_SRCALPHA, image->surface_alpha);
+    int blend = blend_select(draw_item_blend(item));
+    if (blend)
+        blit_blend(source, target, dest.x, dest.y, blend);
+    else
+        SDL_BlitSurface(source, nullptr, target, &dest);
+    if (turned) SDL_FreeSurface(turned);
+}
+
+static void render_fill(const DrawItem *item, SDL_Surface *target)
+{
+    uint32_t colour = colour_for_drawing(item->colour, item->alpha);
+    const zeb_frect &r = item->rect;
+    if (std::fabs(item->rotation) > 0.001f) {
+        float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+        float c = std::cos(item->rotation), s = std::sin(item->rotation);
+        const float corners[4][2] = {{-r.w / 2, r.h / 2}, {r.w / 2, r.h / 2}, {r.w / 2, -r.h / 2}, {-r.w / 2, -r.h / 2}};
+        Sint16 vx[4], vy[4];
+        for (int i = 0; i < 4; i++) {
+            float u = corners[i][0], v = corners[i][1];
+            vx[i] = Sint16(int32_t(cx + u * c - v * s));
+            vy[i] = Sint16(int32_t(cy + u * s + v * c));
+        }
+        filledPolygonColor(target, vx, vy, 4, colour);
+        return;
+    }
+    SDL_Rect p = pixel_rect(r);
+    if (float_same(item->alpha, 1.0f) && (item->colour & 0xFF) == 255)
+        fill_blend(p, target, colour, draw_item_blend(item));
+    else
+        boxColor(target, p.x, p.y, Sint16(p.x + p.w), Sint16(p.y + p.h), colour);
+}
+
+void draw_item_render(const DrawItem *item)
+{
+    SDL_Surface *target = item->target ? item->target->pixels : nullptr;
+    if (!target) return;
+    switch (item->kind) {
+    case DRAW_IMAGE:
+        render_image(item, target);
+        break;
+    case DRAW_FILL:
+        render_fill(item, target);
+        break;
+    case DRAW_OUTLINE: {
+        SDL_Rect p = pixel_rect(item->rect);
+        rectangleColor(target, p.x, p.y, Sint16(p.x + p.w), Sint16(p.y + p.h),
+                       colour_for_drawing(item->colour, item->alpha));
+        break;
+    }
+    case DRAW_BOX: {
+        SDL_Rect p = pixel_rect(item->rect);
+        boxColor(target, p.x, p.y, Sint16(p.x + p.w), Sint16(p.y + p.h),
+                 colour_for_drawing(item->colour, item->alpha));
+        break;
+    }
+    case DRAW_CHAR:
+        characterColor(target, Sint16(int32_t(item->x)), Sint16(int32_t(item->y)), char(item->character),
+                       colour_for_drawing(item->colour, item->alpha));
+        break;
+    default:
+        break;
+    }
+}
+
+void draw_list_render(const zeb_array *list)
+{
+    const DrawItem *items = static_cast<const DrawItem *>(list->items);
+    for (uint32_t i = 0; i < list->count; i++)
+        if (!(items[i].flags & DRAW_SKIP)) draw_item_render(&items[i]);
+}
+
+// ---------------------------------------------------------------------------
+// Bounds and differences
+
+zeb_frect draw_item_bounds(const DrawItem *item)
+{
+    switch (item->kind) {
+    case DRAW_IMAGE:
+        if (!item->image || !item->image->pixels) return zeb_frect{0, 0, 0, 0};
+        return zeb_frect{item->x, item->y, float(item->image->pixels->w), float(item->image->pixels->h)};
+    case DRAW_FILL:
+    case DRAW_OUTLINE:
+    case DRAW_BOX:
+        return item->rect;
+    case DRAW_CHAR:
+        return zeb_frect{item->x, item->y, 8, 8};
+    default:
+        return zeb_frect{0, 0, 0, 0};
+    }
+}
+
+static bool rects_same(const zeb_frect &a, const zeb_frect &b)
+{
+    return float_same(a.x, b.x) && float_same(a.y, b.y) && float_same(a.w, b.w) && float_same(a.h, b.h);
+}
+
+bool draw_items_differ(const DrawItem *a, const DrawItem *b)
+{
+    if (a->kind != b->kind) return true;
+    switch (a->kind) {
+    case DRAW_IMAGE: {
+        SDL_Surface *pa = a->image ? a->image->pixels : nullptr;
+        SDL_Surface *pb = b->image ? b->image->pixels : nullptr;
+        if (!pa && !pb) return false;
+        // A turning image changes its pixels in place: its angle counts too.
+        return !(pa == pb && float_same(a->alpha, b->alpha) && float_same(a->x, b->x) &&
+                 float_same(a->y, b->y) && float_same(a->rotation, b->rotation));
+    }
+    case DRAW_FILL:
+    case DRAW_OUTLINE:
+    case DRAW_BOX:
+        return !(a->colour == b->colour && rects_same(a->rect, b->rect) && float_same(a->alpha, b->alpha) &&
+                 float_same(a->rotation, b->rotation));
+    case DRAW_CHAR:
+        return !(a->colour == b->colour && a->character == b->character && float_same(a->x, b->x) &&
+                 float_same(a->y, b->y) && float_same(a->alpha, b->alpha));
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// View mapping
+
+static void screen_size(float *w, float *h)
+{
+    SDL_Surface *s = screen_entry.pixels;
+    *w = s ? float(s->w) : 800.0f;
+    *h = s ? float(s->h) : 600.0f;
+}
+
+void view_to_screen(float px, float py, float *sx, float *sy)
+{
+    float W, H;
+    screen_size(&W, &H);
+    *sx = (px - ViewRect.x) * W / ViewRect.w;
+    *sy = (py - ViewRect.y) * H / ViewRect.h;
+}
+
+zeb_frect view_rect_to_screen(zeb_frect world)
+{
+    float W, H;
+    screen_size(&W, &H);
+    zeb_frect r;
+    view_to_screen(world.x, world.y, &r.x, &r.y);
+    r.w = world.w * W / ViewRect.w;
+    r.h = world.h * H / ViewRect.h;
+    return r;
+}
+
+void screen_to_view(float sx, float sy, float *px, float *py)
+{
+    float W, H;
+    screen_size(&W, &H);
+    *px = ViewRect.x + ViewRect.w * sx / W;
+    *py = ViewRect.y + ViewRect.h * sy / H;
+}
+
+// ---------------------------------------------------------------------------
+// Display and fill-rect movies
+
+void draw_display(SurfaceEntry *image, const char *file, bool top_left, int blend, float angle,
+                  SurfaceEntry *target, float x, float y, int16_t z, float alpha)
+{
+    if (!image)
+        zeb_fatal("Error: image \"%s\" was never loaded.\nSee the above stack trace to find the movie name.\n",
+                  file ? file : "null");
+    float sx, sy;
+    view_to_screen(x, y, &sx, &sy);
+    if (top_left)
+        draw_queue_image(image, target, sx, sy, z, alpha, angle, blend);
+    else
+        draw_queue_image_centred(image, target, sx, sy, z, alpha, angle, blend);
+}
+
+void draw_fill_rect(float w, float h, uint32_t colour, bool fill, bool top_left, int blend,
+                    float angle, SurfaceEntry *target, float x, float y, int16_t z, float alpha)
+{
+    zeb_frect world = top_left ? zeb_frect{x, y, w, h} : zeb_frect{x - w / 2, y - h / 2, w, h};
+    zeb_frect r = view_rect_to_screen(world);
+    if (fill)
+        draw_queue_fill(r, target, colour, z, alpha, angle, blend);
+    else
+        draw_queue_outline(r, target, colour, z, alpha, blend);
+}

@@ -1,0 +1,197 @@
+// The registry of prepared images.
+#include "zeb_surface.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+#include <SDL/SDL_rotozoom.h>
+
+#include "zeb_keyed.h"
+#include "zeb_wad.h"
+#include "zeb_xsdl.h"
+
+SurfaceScale video_scale = {1.0f, 1.0f};
+SurfaceEntry screen_entry = {nullptr, false, false, 255, 0.0f, 1.0f, 1.0f, nullptr};
+bool grayscale_mode = false;
+
+// Every entry in creation order (pointers), and variant key -> entry.
+static zeb_array surface_list = {0, 0, 32, nullptr};
+static KeyedTable surface_cache = {43, nullptr};
+
+bool approx_equal(float a, float b)
+{
+    return std::fabs(a - b) <= 0.001f;
+}
+
+char *surface_variant_key(const char *file, float rotation, float scale_x, float scale_y)
+{
+    // Sized to fit: any value prints in full, so distinct variants never
+    // share a cut key.
+    return str_printf("%s&%.4f&%.4f&%.4f", file, double(rotation), double(scale_x), double(scale_y));
+}
+
+static uint32_t key_length(const char *key)
+{
+    return uint32_t(std::strlen(key) + 1);
+}
+
+SurfaceEntry *surface_find(const char *file, float rotation, float scale_x, float scale_y)
+{
+    char *key = surface_variant_key(file, rotation, scale_x, scale_y);
+    SurfaceEntry *found = static_cast<SurfaceEntry *>(keyed_get(&surface_cache, key, key_length(key)));
+    if (!found) {
+        for (uint32_t i = 0; i < surface_list.count; i++) {
+            SurfaceEntry *e = static_cast<SurfaceEntry *>(array_get(&surface_list, i));
+            if (std::strcmp(e->file, file) == 0 && approx_equal(e->rotation, rotation) &&
+                approx_equal(e->scale_x, scale_x) && approx_equal(e->scale_y, scale_y)) {
+                keyed_insert(&surface_cache, key, key_length(key), e);
+                found = e;
+                break;
+            }
+        }
+    }
+    zeb_free(key);
+    return found;
+}
+
+SurfaceEntry *ADD_SURFACE(const char *file, float rotation, float scale_x, float scale_y)
+{
+    if (surface_find(file, rotation, scale_x, scale_y))
+        zeb_fatal("ADD_SURFACE name \"%s\" already added.", file);
+    SurfaceEntry *e = zeb_new_zeroed<SurfaceEntry>();
+    e->file = str_dup(file);
+    e->surface_alpha = 255;
+    e->rotation = rotation;
+    e->scale_x = scale_x;
+    e->scale_y = scale_y;
+    array_push(&surface_list, e);
+    char *key = surface_variant_key(file, rotation, scale_x, scale_y);
+    keyed_insert(&surface_cache, key, key_length(key), e);
+    zeb_free(key);
+    return e;
+}
+
+int surface_load(SurfaceEntry *entry, zeb_wad *archive)
+{
+    if (entry->pixels) return 1;
+    SDL_RWops *stream = nullptr;
+    if (archive) {
+        zeb_wad_entry *member = wad_find(archive, entry->file);
+        if (member)
+            stream = wad_stream(member);
+        else
+            zeb_warn("Surface file \"%s\" not in wad.", entry->file);
+    }
+    if (!stream) {
+        stream = SDL_RWFromFile(entry->file, "rb");
+        if (!stream) zeb_fatal("Surface file \"%s\" not found on file system either! Aborting.", entry->file);
+    }
+    SDL_Surface *image = IMG_Load_RW(stream, 1);
+    if (!image) zeb_fatal("Failed to read image data for \"%s\". %s", entry->file, SDL_GetError());
+    entry->pixels = image;
+    surface_prepare(entry, true);
+    return 1;
+}
+
+void surface_unload(SurfaceEntry *entry)
+{
+    if (entry->pixels) SDL_FreeSurface(entry->pixels);
+    entry->pixels = nullptr;
+}
+
+// Replaces the entry's pixels by their display-format copy. When there is no
+// display to convert for, the pixels stay as they are.
+static void convert_to_display(SurfaceEntry *entry)
+{
+    SDL_Surface *old = entry->pixels;
+    SDL_Surface *converted = entry->keep_alpha_channel ? SDL_DisplayFormatAlpha(old) : SDL_DisplayFormat(old);
+    if (converted && converted != old) {
+        SDL_FreeSurface(old);
+        entry->pixels = converted;
+    }
+    if (!entry->keep_alpha_channel && entry->use_surface_alpha)
+        SDL_SetAlpha(entry->pixels, SDL_SRCALPHA, entry->surface_alpha);
+}
+
+void surface_prepare(SurfaceEntry *entry, bool allow_transform)
+{
+    SDL_Surface *p = entry->pixels;
+    if (!p || p->w == 0 || p->h == 0 || !p->pixels) return;
+    convert_to_display(entry);
+    float sx = video_scale.x * entry->scale_x;
+    float sy = video_scale.y * entry->scale_y;
+    if (allow_transform &&
+        !(approx_equal(sx, 1.0f) && approx_equal(sy, 1.0f) && approx_equal(entry->rotation, 0.0f))) {
+        bool exact = sx == 1.0f && sy == 1.0f && std::fmod(entry->rotation, 90.0f) == 0.0f;
+        SDL_Surface *turned = rotozoomSurfaceXY(entry->pixels, double(entry->rotation), double(sx),
+                                                double(sy), exact ? SMOOTHING_OFF : SMOOTHING_ON);
+        if (turned) {
+            SDL_FreeSurface(entry->pixels);
+            entry->pixels = turned;
+            surface_prepare(entry, false);
+            return;
+        }
+    }
+    if (grayscale_mode) surface_make_grey(entry->pixels);
+}
+
+zeb_frect surface_size(const SurfaceEntry *entry)
+{
+    if (!entry || !entry->pixels) return zeb_frect{0, 0, 0, 0};
+    return zeb_frect{0, 0, float(entry->pixels->w), float(entry->pixels->h)};
+}
+
+uint32_t surface_count(void)
+{
+    return surface_list.count;
+}
+
+SurfaceEntry *surface_at(uint32_t index)
+{
+    return index < surface_list.count ? static_cast<SurfaceEntry *>(array_get(&surface_list, index)) : nullptr;
+}
+
+void surface_unload_all(zeb_array *was_loaded)
+{
+    for (uint32_t i = 0; i < surface_list.count; i++) {
+        SurfaceEntry *e = surface_at(i);
+        if (e->pixels && was_loaded) array_push(was_loaded, e);
+    }
+    for (uint32_t i = 0; i < surface_list.count; i++) surface_unload(surface_at(i));
+}
+
+void surface_reload_all(const zeb_array *was_loaded, zeb_wad *archive)
+{
+    for (uint32_t i = 0; i < was_loaded->count; i++)
+        surface_load(static_cast<SurfaceEntry *>(array_get(was_loaded, i)), archive);
+}
+
+void surface_make_grey(SDL_Surface *pixels)
+{
+    if (!pixels) return;
+    int bpp = pixels->format->BytesPerPixel;
+    if (bpp != 2 && bpp != 4) return;
+    if (SDL_MUSTLOCK(pixels) && SDL_LockSurface(pixels) < 0) return;
+    for (int y = 0; y < pixels->h; y++) {
+        for (int x = 0; x < pixels->w; x++) {
+            XsdlPixel p = pixel_get(pixels, x, y);
+            uint8_t grey = uint8_t((30 * p.r + 59 * p.g + 11 * p.b) / 100);
+            pixel_put(pixels, x, y, XsdlPixel{grey, grey, grey, p.a});
+        }
+    }
+    if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
+}
+
+void surface_registry_reset(void)
+{
+    for (uint32_t i = 0; i < surface_list.count; i++) {
+        SurfaceEntry *e = surface_at(i);
+        surface_unload(e);
+        zeb_free(e->file);
+        zeb_free(e);
+    }
+    array_free_storage(&surface_list);
+    keyed_clear(&surface_cache);
+}

@@ -1,0 +1,212 @@
+// Pixel access, blits and the software blend modes.
+#include "zeb_xsdl.h"
+
+#include <algorithm>
+
+#include "zeb_util.h"
+
+static inline uint8_t *pixel_address(const SDL_Surface *s, int x, int y)
+{
+    return static_cast<uint8_t *>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+}
+
+static inline XsdlPixel pixel_split(const SDL_PixelFormat *f, uint32_t v)
+{
+    return XsdlPixel{uint8_t(((v & f->Rmask) >> f->Rshift) << f->Rloss),
+                     uint8_t(((v & f->Gmask) >> f->Gshift) << f->Gloss),
+                     uint8_t(((v & f->Bmask) >> f->Bshift) << f->Bloss),
+                     uint8_t(((v & f->Amask) >> f->Ashift) << f->Aloss)};
+}
+
+static inline uint32_t pixel_join(const SDL_PixelFormat *f, XsdlPixel p)
+{
+    return ((uint32_t(p.r >> f->Rloss) << f->Rshift) & f->Rmask) |
+           ((uint32_t(p.g >> f->Gloss) << f->Gshift) & f->Gmask) |
+           ((uint32_t(p.b >> f->Bloss) << f->Bshift) & f->Bmask) |
+           ((uint32_t(p.a >> f->Aloss) << f->Ashift) & f->Amask);
+}
+
+static inline uint32_t pixel_read_raw(const SDL_Surface *s, int x, int y)
+{
+    const uint8_t *p = pixel_address(s, x, y);
+    if (s->format->BytesPerPixel == 2) return *reinterpret_cast<const uint16_t *>(p);
+    return *reinterpret_cast<const uint32_t *>(p);
+}
+
+static inline void pixel_write_raw(SDL_Surface *s, int x, int y, uint32_t v)
+{
+    uint8_t *p = pixel_address(s, x, y);
+    if (s->format->BytesPerPixel == 2)
+        *reinterpret_cast<uint16_t *>(p) = uint16_t(v);
+    else
+        *reinterpret_cast<uint32_t *>(p) = v;
+}
+
+static inline bool pixel_size_known(const SDL_Surface *s)
+{
+    return s->format->BytesPerPixel == 2 || s->format->BytesPerPixel == 4;
+}
+
+XsdlPixel pixel_get(const SDL_Surface *s, int x, int y)
+{
+    if (!pixel_size_known(s)) return XsdlPixel{127, 127, 127, 127};
+    return pixel_split(s->format, pixel_read_raw(s, x, y));
+}
+
+void pixel_put(SDL_Surface *s, int x, int y, XsdlPixel p)
+{
+    if (!pixel_size_known(s)) return;
+    pixel_write_raw(s, x, y, pixel_join(s->format, p));
+}
+
+int blend_select(int blend)
+{
+    if (blend & 1) return 1;
+    if (blend & 2) return 2;
+    if (blend & 4) return 4;
+    return 0;
+}
+
+static inline uint8_t blend_additive(uint8_t d, unsigned add)
+{
+    unsigned c = d + add;
+    return uint8_t(c > 255 ? 255 : c);
+}
+
+static inline uint8_t blend_multiply(uint8_t d, unsigned s)
+{
+    return uint8_t((d * s) >> 8);
+}
+
+static inline uint8_t blend_dodge(uint8_t d, unsigned s)
+{
+    if (s == 255) return 255;
+    unsigned c = (d * 256u) / (255u - s);
+    return uint8_t(c > 255 ? 255 : c);
+}
+
+// Locks both surfaces where SDL requires it; false (and nothing held) when a
+// lock fails.
+static bool lock_pair(SDL_Surface *a, SDL_Surface *b)
+{
+    if (SDL_MUSTLOCK(a) && SDL_LockSurface(a) < 0) return false;
+    if (b != a && SDL_MUSTLOCK(b) && SDL_LockSurface(b) < 0) {
+        if (SDL_MUSTLOCK(a)) SDL_UnlockSurface(a);
+        return false;
+    }
+    return true;
+}
+
+static void unlock_pair(SDL_Surface *a, SDL_Surface *b)
+{
+    if (b != a && SDL_MUSTLOCK(b)) SDL_UnlockSurface(b);
+    if (SDL_MUSTLOCK(a)) SDL_UnlockSurface(a);
+}
+
+template <int Mode>
+static void blend_area(SDL_Surface *source, SDL_Surface *target, int sx, int sy, int dx, int dy,
+                       int w, int h)
+{
+    const SDL_PixelFormat *sf = source->format;
+    const bool src_known = pixel_size_known(source);
+    for (int row = 0; row < h; row++) {
+        for (int col = 0; col < w; col++) {
+            XsdlPixel s = src_known ? pixel_split(sf, pixel_read_raw(source, sx + col, sy + row))
+                                    : XsdlPixel{127, 127, 127, 127};
+            if (s.a == 0) continue;
+            XsdlPixel d = pixel_get(target, dx + col, dy + row);
+            if constexpr (Mode == 1) {
+                d.r = blend_additive(d.r, (s.r * s.a) >> 8);
+                d.g = blend_additive(d.g, (s.g * s.a) >> 8);
+                d.b = blend_additive(d.b, (s.b * s.a) >> 8);
+            } else if constexpr (Mode == 2) {
+                d.r = blend_multiply(d.r, s.r);
+                d.g = blend_multiply(d.g, s.g);
+                d.b = blend_multiply(d.b, s.b);
+            } else {
+                d.r = blend_dodge(d.r, s.r);
+                d.g = blend_dodge(d.g, s.g);
+                d.b = blend_dodge(d.b, s.b);
+            }
+            pixel_put(target, dx + col, dy + row, d);
+        }
+    }
+}
+
+void blit_blend(SDL_Surface *source, SDL_Surface *target, int x, int y, int blend)
+{
+    if (!source || !target) zeb_fatal("_xSDL_calc_src_dest_rects: passed NULL surface(s).");
+    int mode = blend_select(blend);
+    if (!mode) return;
+    if (!lock_pair(source, target)) return;
+    // The source rectangle is the whole source, cut where the destination
+    // runs past the target's clip rectangle.
+    const SDL_Rect &clip = target->clip_rect;
+    int sx = 0, sy = 0, w = source->w, h = source->h, dx = x, dy = y;
+    if (dx < clip.x) {
+        sx += clip.x - dx;
+        w -= clip.x - dx;
+        dx = clip.x;
+    }
+    if (dy < clip.y) {
+        sy += clip.y - dy;
+        h -= clip.y - dy;
+        dy = clip.y;
+    }
+    if (dx + w > clip.x + clip.w) w = clip.x + clip.w - dx;
+    if (dy + h > clip.y + clip.h) h = clip.y + clip.h - dy;
+    if (w >= 1 && h >= 1) {
+        if (mode == 1)
+            blend_area<1>(source, target, sx, sy, dx, dy, w, h);
+        else if (mode == 2)
+            blend_area<2>(source, target, sx, sy, dx, dy, w, h);
+        else
+            blend_area<4>(source, target, sx, sy, dx, dy, w, h);
+    }
+    unlock_pair(source, target);
+}
+
+void fill_blend(SDL_Rect rect, SDL_Surface *target, uint32_t colour, int blend)
+{
+    if (!target) return;
+    uint8_t R = uint8_t(colour >> 24), G = uint8_t(colour >> 16), B = uint8_t(colour >> 8),
+            A = uint8_t(colour);
+    if (blend != 1 && blend != 2 && blend != 4) {
+        SDL_FillRect(target, &rect, SDL_MapRGBA(target->format, R, G, B, A));
+        return;
+    }
+    int x0 = std::max(0, int(rect.x)), y0 = std::max(0, int(rect.y));
+    int x1 = std::min(int(target->w), int(rect.x) + int(rect.w));
+    int y1 = std::min(int(target->h), int(rect.y) + int(rect.h));
+    if (x1 <= x0 || y1 <= y0 || A == 0) return;
+    if (blend == 1 && R == 0 && G == 0 && B == 0) return;
+    if (blend == 2 && R == 255 && G == 255 && B == 255) return;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) < 0) return;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            XsdlPixel d = pixel_get(target, x, y);
+            if (blend == 1) {
+                d.r = blend_additive(d.r, R);
+                d.g = blend_additive(d.g, G);
+                d.b = blend_additive(d.b, B);
+            } else if (blend == 2) {
+                d.r = blend_multiply(d.r, R);
+                d.g = blend_multiply(d.g, G);
+                d.b = blend_multiply(d.b, B);
+            } else {
+                d.r = blend_dodge(d.r, R);
+                d.g = blend_dodge(d.g, G);
+                d.b = blend_dodge(d.b, B);
+            }
+            pixel_put(target, x, y, d);
+        }
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
+
+void xsdl_blit(SDL_Surface *source, SDL_Surface *target, int x, int y)
+{
+    if (!source || !target) return;
+    SDL_Rect dest{Sint16(x), Sint16(y), 0, 0};
+    SDL_BlitSurface(source, nullptr, target, &dest);
+}
