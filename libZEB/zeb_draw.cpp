@@ -9,6 +9,7 @@
 #include <SDL/SDL_gfxPrimitives.h>
 #include <SDL/SDL_rotozoom.h>
 
+#include "zeb_movie.h"
 #include "zeb_xsdl.h"
 
 zeb_array main_draw_list = {0, 0, 256, nullptr};
@@ -397,4 +398,20 @@ void draw_fill_rect(float w, float h, uint32_t colour, bool fill, bool top_left,
         draw_queue_fill(r, target, colour, z, alpha, angle, blend);
     else
         draw_queue_outline(r, target, colour, z, alpha, blend);
+}
+
+void draw_movie_display(const Movie *display, SurfaceEntry *target, float x, float y, int16_t z,
+                        float alpha)
+{
+    const MovieDisplayFields &d = display->display;
+    draw_display(d.surface, d.file, d.top_left != 0, d.blend, display->body.cur_angle, target, x, y, z,
+                 alpha);
+}
+
+void draw_movie_fill_rect(const Movie *fill_rect, SurfaceEntry *target, float x, float y, int16_t z,
+                          float alpha, bool colour_set, uint32_t colour)
+{
+    const MovieFillRectFields &f = fill_rect->fill_rect;
+    draw_fill_rect(f.rect.x, f.rect.y, colour_set ? colour : f.color, f.fill != 0, f.top_left != 0, f.blend,
+                   fill_rect->body.cur_angle, target, x, y, z, alpha);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "zeb_surface.h"
+#include "zeb_movie.h"
 #include "zeb_util.h"
 
 enum DrawKind : int32_t {
@@ -23,14 +24,10 @@ enum DrawKind : int32_t {
     DRAW_CHAR = 4,
 };
 
-// Blend modes: a 5-bit value; when several bits are set the first of 1, 2, 4
-// decides.
-enum BlendMode : int {
-    BLEND_NONE = 0,
-    BLEND_ADDITIVE = 1,
-    BLEND_MULTIPLY = 2,
-    BLEND_DODGE = 4,
-};
+// Blend modes: a 5-bit value; BLEND_ADDITIVE 1, BLEND_MULTIPLY 2 and
+// BLEND_DODGE 4 come with the movie records. When several bits are set the
+// first of 1, 2, 4 decides.
+constexpr uint32_t BLEND_NONE = 0;
 
 // Item flags: bit 0 skip (owned by the dirty-rectangle pass), bits 1..5 blend.
 constexpr uint32_t DRAW_SKIP = 1;
@@ -125,3 +122,11 @@ void draw_display(SurfaceEntry *image, const char *file, bool top_left, int blen
 // movie's own.
 void draw_fill_rect(float w, float h, uint32_t colour, bool fill, bool top_left, int blend,
                     float angle, SurfaceEntry *target, float x, float y, int16_t z, float alpha);
+
+// The same for movie records (MOVIE_DISPLAY, MOVIE_FILL_RECT), with the top
+// transform's values; `colour_set` and `colour` are the transform's colour
+// override (a tween-color above).
+void draw_movie_display(const Movie *display, SurfaceEntry *target, float x, float y, int16_t z,
+                        float alpha);
+void draw_movie_fill_rect(const Movie *fill_rect, SurfaceEntry *target, float x, float y, int16_t z,
+                          float alpha, bool colour_set, uint32_t colour);

@@ -9,6 +9,7 @@
 #include <SDL/SDL_rotozoom.h>
 
 #include "zeb_keyed.h"
+#include "zeb_movie.h"
 #include "zeb_wad.h"
 #include "zeb_xsdl.h"
 
@@ -166,6 +167,25 @@ void surface_reload_all(const zeb_array *was_loaded, zeb_wad *archive)
 {
     for (uint32_t i = 0; i < was_loaded->count; i++)
         surface_load(static_cast<SurfaceEntry *>(array_get(was_loaded, i)), archive);
+}
+
+int surface_load_display(Movie *display, zeb_wad *archive)
+{
+    MovieDisplayFields &d = display->display;
+    if (!d.file) return 0;
+    SurfaceEntry *e = surface_find(d.file, d.pre_rotate, d.pre_scale.x, d.pre_scale.y);
+    if (!e) {
+        e = ADD_SURFACE(d.file, d.pre_rotate, d.pre_scale.x, d.pre_scale.y);
+        e->use_surface_alpha = d.salpha != 0;
+        e->keep_alpha_channel = d.salpha == 0;
+    }
+    d.surface = e;
+    return surface_load(e, archive);
+}
+
+void surface_unload_display(Movie *display)
+{
+    if (display->display.surface) surface_unload(display->display.surface);
 }
 
 void surface_make_grey(SDL_Surface *pixels)

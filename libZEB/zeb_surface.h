@@ -15,6 +15,7 @@
 
 struct SDL_Surface;
 struct zeb_wad;
+struct Movie;
 
 // A rectangle of floats (world units or screen pixels, as the user says).
 struct zeb_frect {
@@ -77,6 +78,15 @@ SurfaceEntry *surface_at(uint32_t index);
 // after the switch surface_reload_all loads those again, in order.
 void surface_unload_all(zeb_array *was_loaded);
 void surface_reload_all(const zeb_array *was_loaded, zeb_wad *archive);
+
+// The image steps of the movie load and unload walks (install them in the
+// MovieMedia table: load_display and unload_display). Loading finds or adds
+// the entry for the display's file, pre-rotation and pre-scale (a new entry
+// takes use_surface_alpha from "-salpha" and keeps its alpha channel
+// otherwise; a found one keeps its flags), stores it in the movie and loads
+// it. Unloading frees the pixels of the movie's entry, if any.
+int surface_load_display(Movie *display, zeb_wad *archive);
+void surface_unload_display(Movie *display);
 
 // Replaces every pixel (r, g, b, a) of a 16- or 32-bit surface by (y, y, y, a)
 // with y = (30r + 59g + 11b) / 100. Other depths are left alone.
