@@ -89,6 +89,20 @@ mode_t new_file_mode(const char *path)
     return 0666 & ~mask;
 }
 
+// Makes a rename in the folder of path durable; a failure here changes
+// nothing the caller could act on.
+void sync_folder_of(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    char *folder = slash ? str_dup_n(path, slash == path ? 1 : size_t(slash - path)) : str_dup(".");
+    int fd = open(folder, O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    zeb_free(folder);
+}
+
 }  // namespace
 
 int settings_read(const char *path, int mode, KeyedTable *table)
@@ -129,7 +143,9 @@ int settings_write(const char *path, const KeyedTable *table, int scrambled)
     ok = ok && fsync(fileno(f)) == 0;
     ok = fclose(f) == 0 && ok;
     ok = ok && rename(temp_path, path) == 0;
-    if (!ok) {
+    if (ok) {
+        sync_folder_of(path);
+    } else {
         zeb_warn("cannot write %s", path);
         unlink(temp_path);
     }
