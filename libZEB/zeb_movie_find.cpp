@@ -1,0 +1,499 @@
+// Names and lookups over movie trees, reference resolution, load problems and
+// the media load walks.
+//
+// Every walk keeps its own stack on the heap: movie trees come from data
+// files and may be deep, and references may even lead round in a circle, so
+// nothing here recurses on the C++ stack. Searches expand each reference
+// target once per search (a second visit could not find anything new), which
+// also ends circular references.
+#include <cstring>
+
+#include "zeb_keyed.h"
+#include "zeb_movie.h"
+
+static bool names_equal(const char *a, const char *b)
+{
+    if (!a || !b) return a == b;
+    return std::strcmp(a, b) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Pre-order walk over the slots that hold movies
+
+namespace {
+
+struct SlotWalk {
+    zeb_array stack;      // Movie ** slots still to visit
+    bool follow_refs;
+    KeyedTable expanded;  // reference targets already pushed (keyed by pointer)
+};
+
+void walk_begin(SlotWalk *w, Movie **start, bool follow_refs)
+{
+    array_init(&w->stack);
+    w->stack.step = 64;
+    w->follow_refs = follow_refs;
+    w->expanded = {KEYED_DEFAULT_BUCKETS, nullptr};
+    if (start && *start) array_push(&w->stack, start);
+}
+
+void walk_end(SlotWalk *w)
+{
+    array_free_storage(&w->stack);
+    keyed_clear(&w->expanded);
+}
+
+void push_slot(SlotWalk *w, Movie **slot)
+{
+    if (*slot) array_push(&w->stack, slot);
+}
+
+// Queues what lies below m so that it comes out in traversal order: the
+// children, a display-text's glyph set and cursor, a box's child, then a
+// reference's target.
+void push_below(SlotWalk *w, Movie *m)
+{
+    if (m->type == MOVIE_REF && w->follow_refs && m->ref.target) {
+        Movie *t = m->ref.target;
+        if (!keyed_get(&w->expanded, &t, sizeof t)) {
+            keyed_insert(&w->expanded, &t, sizeof t, t);
+            array_push(&w->stack, &m->ref.target);
+        }
+    }
+    if (m->type == MOVIE_BOX) push_slot(w, &m->box.child);
+    if (m->type == MOVIE_DISPLAY_TEXT) {
+        push_slot(w, &m->display_text.cursor);
+        push_slot(w, &m->display_text.glyph_set);
+    }
+    if (zeb_array *c = movie_children(m)) {
+        for (uint32_t i = c->count; i-- > 0;) {
+            Movie **slot = static_cast<Movie **>(c->items) + i;
+            push_slot(w, slot);
+        }
+    }
+}
+
+// Next slot in traversal order, or none when the walk is over.
+Movie **walk_next(SlotWalk *w)
+{
+    if (w->stack.count == 0) return nullptr;
+    Movie **slot = static_cast<Movie **>(array_pop(&w->stack));
+    push_below(w, *slot);
+    return slot;
+}
+
+template <typename Match>
+Movie **find_slot_where(Movie **start, Match match)
+{
+    SlotWalk w;
+    walk_begin(&w, start, true);
+    Movie **hit = nullptr;
+    while (Movie **slot = walk_next(&w)) {
+        Movie *m = *slot;
+        if (m->type != MOVIE_REF && match(m)) {
+            hit = slot;
+            break;
+        }
+    }
+    walk_end(&w);
+    return hit;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Searches
+
+Movie **movie_find_slot(Movie **slot, const char *name)
+{
+    if (!slot || !*slot || !name) return nullptr;
+    return find_slot_where(slot, [name](const Movie *m) { return names_equal(m->name, name); });
+}
+
+Movie *movie_find(Movie *m, const char *name)
+{
+    Movie **slot = movie_find_slot(&m, name);
+    return slot ? *slot : nullptr;
+}
+
+Movie *movie_list_find(const zeb_array *list, const char *name)
+{
+    if (!list) return nullptr;
+    for (uint32_t i = 0; i < list->count; i++)
+        if (Movie *hit = movie_find(static_cast<Movie *>(array_get(list, i)), name)) return hit;
+    return nullptr;
+}
+
+Movie *movie_find_type(Movie *m, MovieType type)
+{
+    if (!m) return nullptr;
+    Movie **slot = find_slot_where(&m, [type](const Movie *x) { return x->type == type; });
+    return slot ? *slot : nullptr;
+}
+
+Movie *movie_list_find_type(const zeb_array *list, MovieType type)
+{
+    if (!list) return nullptr;
+    for (uint32_t i = 0; i < list->count; i++)
+        if (Movie *hit = movie_find_type(static_cast<Movie *>(array_get(list, i)), type))
+            return hit;
+    return nullptr;
+}
+
+Movie *movie_list_replace(zeb_array *list, const char *name, Movie *replacement)
+{
+    if (!list) return nullptr;
+    for (uint32_t i = 0; i < list->count; i++) {
+        Movie **slot = movie_find_slot(static_cast<Movie **>(list->items) + i, name);
+        if (slot) {
+            Movie *old = *slot;
+            *slot = replacement;
+            return old;
+        }
+    }
+    return nullptr;
+}
+
+void movie_list_remove(zeb_array *list, const char *name)
+{
+    movie_free(movie_list_replace(list, name, nullptr));
+}
+
+void movie_flatten(Movie *m, zeb_array *list)
+{
+    SlotWalk w;
+    walk_begin(&w, &m, false);
+    while (Movie **slot = walk_next(&w)) array_push(list, *slot);
+    walk_end(&w);
+}
+
+static Movie *cargo_search(Movie *cargo, const char *name, bool free_only)
+{
+    if (!cargo || cargo->type != MOVIE_CARGO) return nullptr;
+    const zeb_array *entries = &cargo->cargo.children;
+    for (uint32_t i = 0; i < entries->count; i++) {
+        Movie *e = static_cast<Movie *>(array_get(entries, i));
+        if (!e || !names_equal(e->name, name)) continue;
+        if (free_only && e->type == MOVIE_REF && e->ref.target) continue;
+        return e;
+    }
+    return nullptr;
+}
+
+Movie *cargo_find_free(Movie *cargo, const char *name)
+{
+    return cargo_search(cargo, name, true);
+}
+
+Movie *cargo_find(Movie *cargo, const char *name)
+{
+    return cargo_search(cargo, name, false);
+}
+
+// ---------------------------------------------------------------------------
+// Load problems
+
+static zeb_array load_problems = {0, 0, 16, nullptr};
+
+void load_problem_add(const char *message, const char *file, int line)
+{
+    LoadProblem p;
+    p.message = str_dup(message ? message : "");
+    p.file = file ? str_dup(file) : nullptr;
+    p.line = line;
+    array_push_copy(&load_problems, &p, sizeof p);
+}
+
+uint32_t load_problem_count(void)
+{
+    return load_problems.count;
+}
+
+const LoadProblem *load_problem_get(uint32_t i)
+{
+    return i < load_problems.count ? array_item<LoadProblem>(&load_problems, i) : nullptr;
+}
+
+void load_problems_clear(void)
+{
+    for (uint32_t i = 0; i < load_problems.count; i++) {
+        LoadProblem *p = array_item<LoadProblem>(&load_problems, i);
+        zeb_free(p->message);
+        zeb_free(p->file);
+    }
+    array_free_storage(&load_problems);
+}
+
+// ---------------------------------------------------------------------------
+// Reference resolution
+
+int movie_resolve_refs(const zeb_array *list, MovieResolver resolver, void *arg)
+{
+    if (!list) return 1;
+    zeb_array all;
+    array_init(&all);
+    all.step = 1024;
+    for (uint32_t i = 0; i < list->count; i++)
+        if (Movie *m = static_cast<Movie *>(array_get(list, i))) movie_flatten(m, &all);
+
+    int ok = 1;
+    SlotWalk w;
+    for (uint32_t i = 0; ok && i < list->count; i++) {
+        Movie *top = static_cast<Movie *>(array_get(list, i));
+        walk_begin(&w, &top, false);
+        while (Movie **slot = walk_next(&w)) {
+            Movie *m = *slot;
+            if (m->type != MOVIE_REF || m->ref.target) continue;
+            Movie *target = (resolver && m->name) ? resolver(m->name, arg) : nullptr;
+            if (!target) target = movie_list_find(&all, m->name);
+            if (!target) {
+                char *msg = str_printf("unresolved reference $%s", m->name ? m->name : "");
+                load_problem_add(msg, nullptr, 0);
+                zeb_free(msg);
+                ok = 0;
+                break;
+            }
+            m->ref.target = target;
+        }
+        walk_end(&w);
+    }
+    array_free_storage(&all);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Media load walks
+
+static int no_load_movie(Movie *, zeb_wad *) { return 1; }
+static void no_unload_movie(Movie *) {}
+static int no_load_music(const char *, zeb_wad *) { return 1; }
+static void no_unload_music(const char *) {}
+
+static constexpr MovieMedia no_media = {
+    no_load_movie, no_unload_movie, no_load_movie, no_unload_movie, no_load_music, no_unload_music,
+};
+static MovieMedia media = no_media;
+
+void movie_set_media(const MovieMedia *m)
+{
+    media = m ? *m : no_media;
+    if (!media.load_display) media.load_display = no_load_movie;
+    if (!media.unload_display) media.unload_display = no_unload_movie;
+    if (!media.load_sound) media.load_sound = no_load_movie;
+    if (!media.unload_sound) media.unload_sound = no_unload_movie;
+    if (!media.load_music) media.load_music = no_load_music;
+    if (!media.unload_music) media.unload_music = no_unload_music;
+}
+
+namespace {
+
+// One movie of the load walk in progress.
+struct LoadFrame {
+    Movie *m;
+    uint32_t next;  // next child to load
+    uint32_t step;  // LOAD_* below
+    int keyed;      // m was entered into the on-path set
+};
+
+enum : uint32_t {
+    LOAD_CHILDREN,  // loading children one by one
+    LOAD_OWN,       // children done; the type's own work
+    LOAD_TEXT_SET,  // display-text: waiting for its glyph set
+    LOAD_TEXT_CURSOR,
+    LOAD_BOX_CHILD,
+};
+
+struct LoadWalk {
+    zeb_array frames;  // LoadFrame records
+    KeyedTable on_path;
+    zeb_wad *wad;
+};
+
+Movie *follow_refs(Movie *m)
+{
+    // A chain of references that leads back on itself ends with none.
+    Movie *start = m;
+    uint32_t hops = 0;
+    while (m && m->type == MOVIE_REF) {
+        m = m->ref.target;
+        if (m == start || ++hops > 100000) return nullptr;
+    }
+    return m;
+}
+
+// Starts loading m. Returns 0 when there is nothing to push and the result
+// is already known (in *result).
+bool load_enter(LoadWalk *w, Movie *m, int *result)
+{
+    m = follow_refs(m);
+    if (!m) {
+        *result = 0;
+        return false;
+    }
+    // A movie that is already being loaded further up (a circle through a
+    // reference) has nothing more to load.
+    if (keyed_get(&w->on_path, &m, sizeof m)) {
+        *result = 1;
+        return false;
+    }
+    keyed_insert(&w->on_path, &m, sizeof m, m);
+    LoadFrame f = {m, 0, LOAD_CHILDREN, 1};
+    array_push_copy(&w->frames, &f, sizeof f);
+    return true;
+}
+
+}  // namespace
+
+int movie_load_resources(Movie *start, zeb_wad *wad)
+{
+    LoadWalk w;
+    array_init(&w.frames);
+    w.on_path = {1021, nullptr};
+    w.wad = wad;
+    int result = 1;
+    bool returned = false;  // result holds the value of a finished sub-walk
+    if (load_enter(&w, start, &result)) {
+        while (w.frames.count) {
+            LoadFrame *f = array_item<LoadFrame>(&w.frames, w.frames.count - 1);
+            Movie *m = f->m;
+            Movie *sub = nullptr;  // movie to descend into
+            bool done = false;     // frame finished with result
+            switch (f->step) {
+            case LOAD_CHILDREN: {
+                if (returned && result == 0) {
+                    done = true;
+                    break;
+                }
+                zeb_array *c = movie_children(m);
+                while (c && f->next < c->count && !array_get(c, f->next)) f->next++;
+                if (c && f->next < c->count) {
+                    sub = static_cast<Movie *>(array_get(c, f->next++));
+                    break;
+                }
+                f->step = LOAD_OWN;
+                returned = false;
+                continue;
+            }
+            case LOAD_OWN:
+                result = 1;
+                done = true;
+                switch (m->type) {
+                case MOVIE_BOX:
+                    if (m->box.child) {
+                        f->step = LOAD_BOX_CHILD;
+                        sub = m->box.child;
+                        done = false;
+                    }
+                    break;
+                case MOVIE_DISPLAY:
+                    result = media.load_display(m, w.wad);
+                    break;
+                case MOVIE_TWEEN_BEZIER:
+                    bezier_apply_continuity(m);
+                    break;
+                case MOVIE_DISPLAY_TEXT:
+                    f->step = LOAD_TEXT_SET;
+                    sub = m->display_text.glyph_set;
+                    done = false;
+                    if (!sub) {
+                        // Nothing to show text with.
+                        result = 0;
+                        done = true;
+                    }
+                    break;
+                case MOVIE_SOUND:
+                    result = media.load_sound(m, w.wad);
+                    break;
+                case MOVIE_MUSIC:
+                    if (m->music.file) result = media.load_music(m->music.file, w.wad);
+                    break;
+                default:
+                    break;
+                }
+                break;
+            case LOAD_BOX_CHILD:
+                // The box child's own result does not matter.
+                result = 1;
+                done = true;
+                break;
+            case LOAD_TEXT_SET:
+                if (result && m->display_text.cursor) {
+                    f->step = LOAD_TEXT_CURSOR;
+                    sub = m->display_text.cursor;
+                } else {
+                    done = true;
+                }
+                break;
+            case LOAD_TEXT_CURSOR:
+                done = true;
+                break;
+            }
+            if (sub) {
+                returned = false;
+                if (!load_enter(&w, sub, &result)) returned = true;
+                continue;
+            }
+            if (done) {
+                if (f->keyed) keyed_unlink(&w.on_path, &m, sizeof m);
+                w.frames.count--;
+                returned = true;
+            }
+        }
+    }
+    array_free_storage(&w.frames);
+    keyed_clear(&w.on_path);
+    return result;
+}
+
+void movie_unload_resources(Movie *start)
+{
+    // Work items: a movie whose children are still to be queued (low bit 0),
+    // or a movie whose own media comes next (low bit 1).
+    zeb_array stack;
+    array_init(&stack);
+    stack.step = 64;
+    KeyedTable entered = {1021, nullptr};
+    auto enter = [&](Movie *m) {
+        m = follow_refs(m);
+        // Each movie is unloaded once per walk: a second unload would only
+        // release what the first one already released.
+        if (!m || keyed_get(&entered, &m, sizeof m)) return;
+        keyed_insert(&entered, &m, sizeof m, m);
+        array_push(&stack, reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(m) | 1u));
+        if (zeb_array *c = movie_children(m))
+            for (uint32_t i = c->count; i-- > 0;)
+                if (Movie *child = static_cast<Movie *>(array_get(c, i))) array_push(&stack, child);
+    };
+    enter(start);
+    while (stack.count) {
+        uintptr_t item = reinterpret_cast<uintptr_t>(array_pop(&stack));
+        Movie *m = reinterpret_cast<Movie *>(item & ~uintptr_t(1));
+        if (!(item & 1)) {
+            enter(m);
+            continue;
+        }
+        switch (m->type) {
+        case MOVIE_BOX:
+            enter(m->box.child);
+            break;
+        case MOVIE_DISPLAY:
+            if (m->display.surface) media.unload_display(m);
+            break;
+        case MOVIE_DISPLAY_TEXT:
+            // Glyph set first, then the cursor.
+            if (m->display_text.cursor) array_push(&stack, m->display_text.cursor);
+            enter(m->display_text.glyph_set);
+            break;
+        case MOVIE_SOUND:
+            media.unload_sound(m);
+            break;
+        case MOVIE_MUSIC:
+            if (m->music.file) media.unload_music(m->music.file);
+            break;
+        default:
+            break;
+        }
+    }
+    array_free_storage(&stack);
+    keyed_clear(&entered);
+}
