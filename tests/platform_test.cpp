@@ -103,10 +103,10 @@ TEST_P(PlatformDataFolder, FollowsTheEnvironment)
     ASSERT_NE(folder.s, nullptr);
     if (c.expected) {
         EXPECT_STREQ(folder.s, c.expected);
+    } else if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+        EXPECT_EQ(folder.value(), std::string(pw->pw_dir) + "/.local/share");
     } else {
-        // From the password database (or the current folder when it has no
-        // home): an absolute path in any case.
-        EXPECT_EQ(folder.s[0], '/');
+        EXPECT_EQ(folder.value(), fs::current_path().string());
     }
 }
 
