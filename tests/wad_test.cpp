@@ -331,9 +331,10 @@ TEST(WadStream, ClosingLeavesTheArchiveOpenAndClosedArchiveReadsNothing)
 {
     Archive a(build(0, {{"e", "data"}}));
     zeb_wad_entry *e = wad_find(a.wad, "e");
-    SDL_RWclose(wad_stream(e));
-    ASSERT_EQ(wad_find(a.wad, "e"), e);
     SDL_RWops *rw = wad_stream(e);
+    SDL_RWclose(rw);
+    ASSERT_EQ(wad_find(a.wad, "e"), e);
+    rw = wad_stream(e);
     EXPECT_EQ(read_all(rw), "data");
     wad_close(a.wad);
     EXPECT_EQ(a.wad->file, nullptr);
