@@ -1,0 +1,105 @@
+// vell-art: draws every image of the game from the readable sources in
+// data/art (palette, image list, castle parts) and data/fonts (typefaces).
+//
+//   vell-art [--src DATADIR] [--preview DIR] OUTDIR
+//
+// Each "image PATH W H PAINTER key=value..." line of data/art/images.txt
+// becomes OUTDIR/PATH. "preview" lines have the same form but are written only
+// with --preview, into DIR: they compose whole screens for judging the look
+// and are not part of the archive.
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "art_expand.h"
+#include "painters.h"
+
+namespace {
+
+constexpr PainterEntry painters[] = {
+    {"sky", paint_sky},           {"hills", paint_hills},         {"cloud", paint_cloud},
+    {"castle", paint_castle},     {"title-text", paint_title_text}, {"button", paint_button},
+    {"scroll", paint_scroll},     {"icon", paint_icon},           {"logo-block", paint_logo_block},
+    {"wordmark", paint_wordmark}, {"compose", paint_compose},     {"block", paint_block},
+    {"select", paint_select},     {"slide", paint_slide},         {"iron-bar", paint_iron_bar},
+    {"iron-lock", paint_iron_lock}, {"bonus", paint_bonus},       {"digit", paint_digit},
+    {"shield", paint_shield},
+};
+
+int usage() {
+  fprintf(stderr, "usage: vell-art [--src DATADIR] [--preview DIR] OUTDIR\n");
+  return 2;
+}
+
+bool read_all(const std::string &path, std::vector<ArtLine> &lines) {
+  std::string err;
+  if (!art_read_file(path, lines, err)) {
+    fprintf(stderr, "vell-art: %s\n", err.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Painter painter_find(const std::string &name) {
+  for (const PainterEntry &e : painters)
+    if (name == e.name) return e.fn;
+  return nullptr;
+}
+
+int main(int argc, char **argv) {
+  std::string src = VELL_DATA_DIR, preview, outdir;
+  for (int i = 1; i < argc; i++) {
+    if (!strcmp(argv[i], "--src") && i + 1 < argc)
+      src = argv[++i];
+    else if (!strcmp(argv[i], "--preview") && i + 1 < argc)
+      preview = argv[++i];
+    else if (argv[i][0] == '-' || !outdir.empty())
+      return usage();
+    else
+      outdir = argv[i];
+  }
+  if (outdir.empty()) return usage();
+
+  ArtContext ctx;
+  ctx.outdir = outdir;
+  std::vector<ArtLine> palette_lines, image_lines, font_lines, expanded;
+  if (!read_all(src + "/art/palette.txt", palette_lines) || !read_all(src + "/art/images.txt", image_lines) ||
+      !read_all(src + "/art/castle.txt", ctx.castle) || !read_all(src + "/fonts/fonts.txt", font_lines))
+    return 1;
+  std::string err;
+  if (!art_read_palette(palette_lines, ctx.palette, err) || !art_expand_lines(image_lines, expanded, err) ||
+      !art_font_by_role(font_lines, "serif", ctx.serif, err) ||
+      !art_font_by_role(font_lines, "serif-bold", ctx.serif_bold, err) ||
+      !art_font_by_role(font_lines, "display", ctx.display, err) ||
+      !art_font_by_role(font_lines, "sans-bold", ctx.sans_bold, err)) {
+    fprintf(stderr, "vell-art: %s\n", err.c_str());
+    return 1;
+  }
+
+  std::set<std::string> written;
+  int count = 0;
+  for (const ArtLine &line : expanded) {
+    ArtParams p{&line, &ctx.palette};
+    const std::string &kind = line.words[0];
+    if (kind != "image" && kind != "preview") p.fail("unknown line " + kind);
+    if (line.words.size() != 5) p.fail("expected: " + kind + " PATH WIDTH HEIGHT PAINTER key=value...");
+    if (kind == "preview" && preview.empty()) continue;
+    std::string path = line.words[1];
+    if (!written.insert(kind + ":" + path).second) p.fail("image " + path + " listed twice");
+    int w = static_cast<int>(p.word_num(2)), h = static_cast<int>(p.word_num(3));
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) p.fail("bad image size");
+    Painter fn = painter_find(line.words[4]);
+    if (!fn) p.fail("unknown painter " + line.words[4]);
+    Canvas c = canvas_new(w, h);
+    fn(c, p, ctx);
+    cairo_status_t st = cairo_status(c.cr);
+    if (st != CAIRO_STATUS_SUCCESS) p.fail(std::string("drawing failed: ") + cairo_status_to_string(st));
+    if (!art_write_png(c.surface, kind == "image" ? outdir : preview, path, err)) p.fail(err);
+    canvas_free(c);
+    count++;
+  }
+  printf("vell-art: %d images\n", count);
+  return 0;
+}

@@ -1,0 +1,65 @@
+// painters: the drawing routines that vell-art runs for each image line of
+// data/art/images.txt. Each painter draws one image from its parameters.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "art_draw.h"
+#include "art_font.h"
+#include "art_source.h"
+
+struct ArtContext {
+  ArtPalette palette;
+  ArtFont serif;       // body and button text
+  ArtFont serif_bold;  // block letters and digits
+  ArtFont display;     // title lettering
+  ArtFont sans_bold;   // small badge labels
+  std::vector<ArtLine> castle;  // part lines of data/art/castle.txt
+  std::string outdir;           // where images already drawn can be read back
+};
+
+using Painter = void (*)(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+
+struct PainterEntry {
+  const char *name;
+  Painter fn;
+};
+
+// Looks a painter up by name; nullptr when there is none.
+Painter painter_find(const std::string &name);
+
+// Scene painters (paint_scene.cpp).
+void paint_sky(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_hills(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_cloud(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_castle(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+// Draws the castle at a stage into a rectangle of cr (shared with the backdrop).
+void castle_draw(cairo_t *cr, const ArtContext &ctx, int stage, double x, double y, double size, bool hill);
+
+// Interface painters (paint_ui.cpp).
+void paint_title_text(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_button(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_scroll(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_icon(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_logo_block(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_wordmark(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+// Layers earlier images: layers="PATH X Y [ALPHA];..." (paths under outdir).
+void paint_compose(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+
+// Board tile painters (paint_tiles.cpp).
+void paint_block(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_select(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_slide(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_iron_bar(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_iron_lock(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_bonus(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_digit(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_shield(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+
+// Shared pieces.
+// A sandstone block face filling (x, y, w, h) with bevel and grain.
+void stone_block(cairo_t *cr, double x, double y, double w, double h, Rgba base, double radius, uint32_t seed);
+// Carved (engraved) text centred on (cx, cy).
+void carved_text(cairo_t *cr, const ArtFont &font, double size, const std::string &text, double cx, double cy,
+                 Rgba ink, Rgba light, double depth);
