@@ -233,13 +233,14 @@ TEST(Keyed, RemoveOwnedFreesNewestValueAndUnlinksAll)
 {
     KeyedTable t;
     keyed_init(&t, 0);
-    void *older = zeb_alloc(1, 100);  // different size classes
-    void *newer = zeb_alloc(1, 200);
+    // Sizes of two different classes that other tests leave alone.
+    void *older = zeb_alloc(1, 424);
+    void *newer = zeb_alloc(1, 456);
     keyed_insert(&t, "k", 2, older);
     keyed_insert(&t, "k", 2, newer);
     keyed_insert(&t, "other", 6, text_value("kept"));
 #ifndef ZEB_PLAIN_MALLOC
-    int older_class = zeb_size_class(100), newer_class = zeb_size_class(200);
+    int older_class = zeb_size_class(424), newer_class = zeb_size_class(456);
     unsigned older_free = zeb_pool_count(unsigned(older_class));
     unsigned newer_free = zeb_pool_count(unsigned(newer_class));
 #endif
