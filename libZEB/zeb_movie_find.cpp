@@ -8,7 +8,6 @@
 // also ends circular references.
 #include <cstring>
 
-#include "zeb_keyed.h"
 #include "zeb_movie.h"
 
 static bool names_equal(const char *a, const char *b)
@@ -17,15 +16,100 @@ static bool names_equal(const char *a, const char *b)
     return std::strcmp(a, b) == 0;
 }
 
+namespace {
+
+// ---------------------------------------------------------------------------
+// A set of movie pointers (open addressing, linear probing, grows at half
+// load) for the walks' bookkeeping.
+
+struct PtrSet {
+    uintptr_t *slots;  // 0 empty, 1 removed, else a pointer
+    uint32_t capacity; // a power of two, or 0
+    uint32_t used;     // slots not empty (removed ones included)
+};
+
+constexpr uintptr_t PTR_REMOVED = 1;
+
+uint32_t ptr_hash(uintptr_t p)
+{
+    uint64_t h = uint64_t(p) * 0x9E3779B97F4A7C15ull;
+    return uint32_t(h >> 32);
+}
+
+void ptrset_free(PtrSet *s)
+{
+    zeb_free(s->slots);
+    *s = {nullptr, 0, 0};
+}
+
+bool ptrset_has(const PtrSet *s, const void *p)
+{
+    if (!s->capacity) return false;
+    uintptr_t key = reinterpret_cast<uintptr_t>(p);
+    for (uint32_t i = ptr_hash(key) & (s->capacity - 1);; i = (i + 1) & (s->capacity - 1)) {
+        if (s->slots[i] == key) return true;
+        if (s->slots[i] == 0) return false;
+    }
+}
+
+void ptrset_add(PtrSet *s, const void *p);
+
+void ptrset_grow(PtrSet *s)
+{
+    PtrSet old = *s;
+    uint32_t live = 0;
+    for (uint32_t i = 0; i < old.capacity; i++) live += old.slots[i] > PTR_REMOVED;
+    // Mostly removed entries: same size, just swept.
+    s->capacity = old.capacity == 0 ? 64 : live * 4 < old.capacity ? old.capacity : old.capacity * 2;
+    s->slots = static_cast<uintptr_t *>(zeb_alloc_zeroed(s->capacity, sizeof(uintptr_t)));
+    s->used = 0;
+    for (uint32_t i = 0; i < old.capacity; i++)
+        if (old.slots[i] > PTR_REMOVED) ptrset_add(s, reinterpret_cast<void *>(old.slots[i]));
+    zeb_free(old.slots);
+}
+
+// Adds p (not already present).
+void ptrset_add(PtrSet *s, const void *p)
+{
+    if ((s->used + 1) * 2 > s->capacity) ptrset_grow(s);
+    uintptr_t key = reinterpret_cast<uintptr_t>(p);
+    uint32_t i = ptr_hash(key) & (s->capacity - 1);
+    while (s->slots[i] > PTR_REMOVED) i = (i + 1) & (s->capacity - 1);
+    if (s->slots[i] == 0) s->used++;
+    s->slots[i] = key;
+}
+
+void ptrset_remove(PtrSet *s, const void *p)
+{
+    if (!s->capacity) return;
+    uintptr_t key = reinterpret_cast<uintptr_t>(p);
+    for (uint32_t i = ptr_hash(key) & (s->capacity - 1); s->slots[i]; i = (i + 1) & (s->capacity - 1)) {
+        if (s->slots[i] == key) {
+            s->slots[i] = PTR_REMOVED;
+            return;
+        }
+    }
+}
+
+// Work stacks grow by doubling: a deep tree must not cost a copy per level.
+void stack_make_room(zeb_array *a, size_t size)
+{
+    if (a->count == a->capacity) array_reserve(a, a->capacity ? a->capacity * 2 : 64, size);
+}
+
+void stack_push(zeb_array *a, void *item)
+{
+    stack_make_room(a, ZEB_PTR);
+    array_push(a, item);
+}
+
 // ---------------------------------------------------------------------------
 // Pre-order walk over the slots that hold movies
-
-namespace {
 
 struct SlotWalk {
     zeb_array stack;      // Movie ** slots still to visit
     bool follow_refs;
-    KeyedTable expanded;  // reference targets already pushed (keyed by pointer)
+    PtrSet expanded;      // reference targets already pushed
 };
 
 void walk_begin(SlotWalk *w, Movie **start, bool follow_refs)
@@ -33,19 +117,19 @@ void walk_begin(SlotWalk *w, Movie **start, bool follow_refs)
     array_init(&w->stack);
     w->stack.step = 64;
     w->follow_refs = follow_refs;
-    w->expanded = {KEYED_DEFAULT_BUCKETS, nullptr};
-    if (start && *start) array_push(&w->stack, start);
+    w->expanded = {nullptr, 0, 0};
+    if (start && *start) stack_push(&w->stack, start);
 }
 
 void walk_end(SlotWalk *w)
 {
     array_free_storage(&w->stack);
-    keyed_clear(&w->expanded);
+    ptrset_free(&w->expanded);
 }
 
 void push_slot(SlotWalk *w, Movie **slot)
 {
-    if (*slot) array_push(&w->stack, slot);
+    if (*slot) stack_push(&w->stack, slot);
 }
 
 // Queues what lies below m so that it comes out in traversal order: the
@@ -55,9 +139,9 @@ void push_below(SlotWalk *w, Movie *m)
 {
     if (m->type == MOVIE_REF && w->follow_refs && m->ref.target) {
         Movie *t = m->ref.target;
-        if (!keyed_get(&w->expanded, &t, sizeof t)) {
-            keyed_insert(&w->expanded, &t, sizeof t, t);
-            array_push(&w->stack, &m->ref.target);
+        if (!ptrset_has(&w->expanded, t)) {
+            ptrset_add(&w->expanded, t);
+            stack_push(&w->stack, &m->ref.target);
         }
     }
     if (m->type == MOVIE_BOX) push_slot(w, &m->box.child);
@@ -163,7 +247,7 @@ void movie_flatten(Movie *m, zeb_array *list)
 {
     SlotWalk w;
     walk_begin(&w, &m, false);
-    while (Movie **slot = walk_next(&w)) array_push(list, *slot);
+    while (Movie **slot = walk_next(&w)) stack_push(list, *slot);
     walk_end(&w);
 }
 
@@ -292,7 +376,6 @@ struct LoadFrame {
     Movie *m;
     uint32_t next;  // next child to load
     uint32_t step;  // LOAD_* below
-    int keyed;      // m was entered into the on-path set
 };
 
 enum : uint32_t {
@@ -305,7 +388,7 @@ enum : uint32_t {
 
 struct LoadWalk {
     zeb_array frames;  // LoadFrame records
-    KeyedTable on_path;
+    PtrSet on_path;
     zeb_wad *wad;
 };
 
@@ -332,12 +415,13 @@ bool load_enter(LoadWalk *w, Movie *m, int *result)
     }
     // A movie that is already being loaded further up (a circle through a
     // reference) has nothing more to load.
-    if (keyed_get(&w->on_path, &m, sizeof m)) {
+    if (ptrset_has(&w->on_path, m)) {
         *result = 1;
         return false;
     }
-    keyed_insert(&w->on_path, &m, sizeof m, m);
-    LoadFrame f = {m, 0, LOAD_CHILDREN, 1};
+    ptrset_add(&w->on_path, m);
+    LoadFrame f = {m, 0, LOAD_CHILDREN};
+    stack_make_room(&w->frames, sizeof f);
     array_push_copy(&w->frames, &f, sizeof f);
     return true;
 }
@@ -348,7 +432,7 @@ int movie_load_resources(Movie *start, zeb_wad *wad)
 {
     LoadWalk w;
     array_init(&w.frames);
-    w.on_path = {1021, nullptr};
+    w.on_path = {nullptr, 0, 0};
     w.wad = wad;
     int result = 1;
     bool returned = false;  // result holds the value of a finished sub-walk
@@ -434,14 +518,14 @@ int movie_load_resources(Movie *start, zeb_wad *wad)
                 continue;
             }
             if (done) {
-                if (f->keyed) keyed_unlink(&w.on_path, &m, sizeof m);
+                ptrset_remove(&w.on_path, m);
                 w.frames.count--;
                 returned = true;
             }
         }
     }
     array_free_storage(&w.frames);
-    keyed_clear(&w.on_path);
+    ptrset_free(&w.on_path);
     return result;
 }
 
@@ -452,17 +536,17 @@ void movie_unload_resources(Movie *start)
     zeb_array stack;
     array_init(&stack);
     stack.step = 64;
-    KeyedTable entered = {1021, nullptr};
+    PtrSet entered = {nullptr, 0, 0};
     auto enter = [&](Movie *m) {
         m = follow_refs(m);
         // Each movie is unloaded once per walk: a second unload would only
         // release what the first one already released.
-        if (!m || keyed_get(&entered, &m, sizeof m)) return;
-        keyed_insert(&entered, &m, sizeof m, m);
-        array_push(&stack, reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(m) | 1u));
+        if (!m || ptrset_has(&entered, m)) return;
+        ptrset_add(&entered, m);
+        stack_push(&stack, reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(m) | 1u));
         if (zeb_array *c = movie_children(m))
             for (uint32_t i = c->count; i-- > 0;)
-                if (Movie *child = static_cast<Movie *>(array_get(c, i))) array_push(&stack, child);
+                if (Movie *child = static_cast<Movie *>(array_get(c, i))) stack_push(&stack, child);
     };
     enter(start);
     while (stack.count) {
@@ -481,7 +565,7 @@ void movie_unload_resources(Movie *start)
             break;
         case MOVIE_DISPLAY_TEXT:
             // Glyph set first, then the cursor.
-            if (m->display_text.cursor) array_push(&stack, m->display_text.cursor);
+            if (m->display_text.cursor) stack_push(&stack, m->display_text.cursor);
             enter(m->display_text.glyph_set);
             break;
         case MOVIE_SOUND:
@@ -495,5 +579,5 @@ void movie_unload_resources(Movie *start)
         }
     }
     array_free_storage(&stack);
-    keyed_clear(&entered);
+    ptrset_free(&entered);
 }
