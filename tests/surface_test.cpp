@@ -1,0 +1,445 @@
+// The image registry: variant keys and the cache, loading from the archive
+// and the file system, preparation (display format, pre-rotation, pre-scale,
+// window scale, grey), the mode-change reload and the display-movie steps.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "draw_helpers.h"
+#include "zeb_movie.h"
+#include "zeb_surface.h"
+#include "zeb_wad.h"
+
+using namespace draw_helpers;
+
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+void put_be32(std::string &out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 0xFF);
+}
+
+void pad8(std::string &out)
+{
+    while (out.size() % 8) out += '\0';
+}
+
+// An archive in a temporary file holding the given entries.
+zeb_wad *make_wad(const Files &files)
+{
+    std::string out;
+    put_be32(out, 0);
+    pad8(out);
+    for (const auto &[name, data] : files) {
+        put_be32(out, 0);
+        put_be32(out, uint32_t(data.size()));
+        put_be32(out, uint32_t(name.size() + 1));
+        out += name;
+        out += '\0';
+        pad8(out);
+        out += data;
+        pad8(out);
+    }
+    FILE *f = std::tmpfile();
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::rewind(f);
+    return wad_read_index(f);
+}
+
+void drop_wad(zeb_wad *wad)
+{
+    wad_close(wad);
+    wad_free(wad);
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Surface : public testing::Test {
+protected:
+    std::string dir;
+
+    void SetUp() override
+    {
+        ensure_video();
+        surface_registry_reset();
+        grayscale_mode = false;
+        char tmpl[] = "/tmp/surface_test_XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+
+    void TearDown() override
+    {
+        surface_registry_reset();
+        grayscale_mode = false;
+        ensure_video();
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    // BMP bytes of a w by h image whose pixel (x, y) is given by fn.
+    template <typename F>
+    std::string image_bytes(int w, int h, F fn)
+    {
+        SDL_Surface *s = rgb_surface(w, h);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) pixel_put(s, x, y, fn(x, y));
+        std::string path = dir + "/tmp.bmp";
+        SDL_SaveBMP(s, path.c_str());
+        SDL_FreeSurface(s);
+        std::string bytes = read_file(path);
+        std::remove(path.c_str());
+        return bytes;
+    }
+
+    std::string solid(int w, int h, XsdlPixel p)
+    {
+        return image_bytes(w, h, [p](int, int) { return p; });
+    }
+
+    std::string checker(int w, int h)
+    {
+        return image_bytes(w, h, [](int x, int y) {
+            uint8_t v = (x + y) % 2 ? 255 : 0;
+            return XsdlPixel{v, v, v, 255};
+        });
+    }
+
+    std::string write(const std::string &name, const std::string &bytes)
+    {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+};
+
+// True when some pixel is neither black nor white (the image was smoothed).
+bool has_greys(SDL_Surface *s)
+{
+    for (int y = 0; y < s->h; y++)
+        for (int x = 0; x < s->w; x++) {
+            uint8_t r = pixel_get(s, x, y).r;
+            if (r != 0 && r != 255) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(Surface, VariantKeys)
+{
+    struct Case {
+        const char *file;
+        float rotation, sx, sy;
+        const char *key;
+    } cases[] = {
+        {"img/a.png", 0, 1, 1, "img/a.png&0.0000&1.0000&1.0000"},
+        {"b", 45.5f, 2, 0.5f, "b&45.5000&2.0000&0.5000"},
+        {"c", -90, 1, 1, "c&-90.0000&1.0000&1.0000"},
+        {"d", 1e30f, 1, 1, "d&1000000015047466219876688855040.0000&1.0000&1.0000"},
+    };
+    for (const Case &c : cases) {
+        char *key = surface_variant_key(c.file, c.rotation, c.sx, c.sy);
+        EXPECT_STREQ(key, c.key);
+        zeb_free(key);
+    }
+}
+
+TEST_F(Surface, RegistrationAndLookup)
+{
+    SurfaceEntry *a = ADD_SURFACE("img/a.png", 0, 1, 1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->file, "img/a.png");
+    EXPECT_EQ(a->surface_alpha, 255);
+    EXPECT_FALSE(a->keep_alpha_channel);
+    EXPECT_FALSE(a->use_surface_alpha);
+    EXPECT_EQ(a->pixels, nullptr);
+    SurfaceEntry *big = ADD_SURFACE("img/a.png", 0, 2, 2);
+    EXPECT_NE(big, a);
+    ASSERT_EQ(surface_count(), 2u);
+    EXPECT_EQ(surface_at(0), a);
+    EXPECT_EQ(surface_at(1), big);
+    EXPECT_EQ(surface_at(2), nullptr);
+
+    struct Find {
+        const char *file;
+        float rotation, sx, sy;
+        SurfaceEntry *expected;
+    } finds[] = {
+        {"img/a.png", 0, 1, 1, a},
+        {"img/a.png", 0.0004f, 1, 1, a},
+        {"img/a.png", 0, 1.0009f, 0.9991f, a},
+        {"img/a.png", 0.002f, 1, 1, nullptr},
+        {"img/a.png", 0, 2, 2, big},
+        {"img/A.png", 0, 1, 1, nullptr},
+        {"img/a.pn", 0, 1, 1, nullptr},
+    };
+    for (const Find &f : finds)
+        EXPECT_EQ(surface_find(f.file, f.rotation, f.sx, f.sy), f.expected) << f.file << " " << f.rotation;
+
+    struct Dup {
+        float rotation, sx, sy;
+    } dups[] = {{0, 1, 1}, {0.0005f, 1, 1}, {0, 2.0005f, 2}};
+    for (const Dup &d : dups) {
+        std::string report = fatal_report([&] { ADD_SURFACE("img/a.png", d.rotation, d.sx, d.sy); });
+        EXPECT_NE(report.find("Error: ADD_SURFACE name \"img/a.png\" already added."), std::string::npos)
+            << d.rotation << ": " << report;
+    }
+    EXPECT_EQ(surface_count(), 2u);
+}
+
+TEST_F(Surface, NearVariantIsCachedUnderItsOwnKey)
+{
+    SurfaceEntry *a = ADD_SURFACE("img/a.png", 0, 1, 1);
+    ASSERT_EQ(surface_find("img/a.png", 0.0004f, 1, 1), a);
+    // Once cached, the key finds the entry without comparing it again.
+    a->rotation = 30;
+    EXPECT_EQ(surface_find("img/a.png", 0.0004f, 1, 1), a);
+    EXPECT_EQ(surface_find("img/a.png", 0.0003f, 1, 1), nullptr);
+}
+
+TEST_F(Surface, LoadsFromTheArchiveThenTheFileSystem)
+{
+    std::string on_disk = write("disk.bmp", solid(2, 3, {0, 0, 255, 255}));
+    zeb_wad *wad = make_wad({{"img/red.bmp", solid(3, 2, {255, 0, 0, 255})}, {"img/other", "x"}});
+    struct Case {
+        const char *what;
+        std::string file;
+        bool with_archive;
+        int w, h;
+        XsdlPixel pixel;
+    } cases[] = {
+        {"from the archive", "img/red.bmp", true, 3, 2, {255, 0, 0, 255}},
+        {"not in the archive: from disk", on_disk, true, 2, 3, {0, 0, 255, 255}},
+        {"no archive: from disk", on_disk + "", false, 2, 3, {0, 0, 255, 255}},
+    };
+    float rotation = 0;
+    for (const Case &c : cases) {
+        // Each case registers its own variant (rotations 0, 360, 720 keep
+        // the size of the image).
+        SurfaceEntry *e = ADD_SURFACE(c.file.c_str(), rotation, 1, 1);
+        rotation += 1000;
+        e->rotation = 0;
+        EXPECT_EQ(surface_load(e, c.with_archive ? wad : nullptr), 1) << c.what;
+        ASSERT_NE(e->pixels, nullptr) << c.what;
+        EXPECT_EQ(e->pixels->w, c.w) << c.what;
+        EXPECT_EQ(e->pixels->h, c.h) << c.what;
+        EXPECT_EQ(e->pixels->format->BitsPerPixel, SDL_GetVideoSurface()->format->BitsPerPixel) << c.what;
+        XsdlPixel p = pixel_get(e->pixels, 1, 1);
+        p.a = 255;
+        EXPECT_EQ(show(p), show(c.pixel)) << c.what;
+        zeb_frect size = surface_size(e);
+        EXPECT_EQ((std::vector<float>{size.x, size.y, size.w, size.h}),
+                  (std::vector<float>{0, 0, float(c.w), float(c.h)}));
+        // Loading again keeps the pixels.
+        SDL_Surface *before = e->pixels;
+        surface_load(e, wad);
+        EXPECT_EQ(e->pixels, before) << c.what;
+        surface_unload(e);
+        EXPECT_EQ(e->pixels, nullptr);
+        size = surface_size(e);
+        EXPECT_EQ(size.w + size.h, 0.0f);
+    }
+    EXPECT_EQ(surface_size(nullptr).w, 0.0f);
+    drop_wad(wad);
+}
+
+TEST_F(Surface, LoadFailuresAreFatal)
+{
+    std::string garbage_path = write("garbage.png", "not an image at all");
+    zeb_wad *wad = make_wad({{"img/bad.png", "\x89PNG but broken"}});
+    struct Case {
+        std::string file;
+        bool with_archive;
+        std::string message;
+    } cases[] = {
+        {"img/none.png", true, "Error: Surface file \"img/none.png\" not found on file system either! Aborting."},
+        {"img/none.png", false, "Error: Surface file \"img/none.png\" not found on file system either! Aborting."},
+        {"img/bad.png", true, "Error: Failed to read image data for \"img/bad.png\". "},
+        {garbage_path, false, "Error: Failed to read image data for \"" + garbage_path + "\". "},
+    };
+    for (const Case &c : cases) {
+        SurfaceEntry *e = surface_find(c.file.c_str(), 0, 1, 1);
+        if (!e) e = ADD_SURFACE(c.file.c_str(), 0, 1, 1);
+        std::string report = fatal_report([&] { surface_load(e, c.with_archive ? wad : nullptr); });
+        EXPECT_NE(report.find(c.message), std::string::npos) << report;
+        EXPECT_EQ(e->pixels, nullptr);
+    }
+    drop_wad(wad);
+}
+
+TEST_F(Surface, PreparedSizesAndSmoothing)
+{
+    zeb_wad *wad = make_wad({{"img/check.bmp", checker(10, 20)}});
+    struct Case {
+        const char *what;
+        int screen_w, screen_h;
+        float rotation, sx, sy;
+        int w, h;
+        bool smoothed;
+    } cases[] = {
+        {"800x600, no transform: converted only", 800, 600, 0, 1, 1, 10, 20, false},
+        {"1024x768: resampled by 1.28 with smoothing", 1024, 768, 0, 1, 1, 13, 26, true},
+        {"pre-scale", 800, 600, 0, 2, 0.5f, 20, 10, true},
+        {"pre-scale and window scale", 1600, 1200, 0, 0.5f, 0.5f, 10, 20, false},
+        {"a quarter turn is not smoothed", 800, 600, 90, 1, 1, 20, 12, false},  // rotozoom rounds the box up
+        {"45 degrees is smoothed", 800, 600, 45, 1, 1, 22, 22, true},
+    };
+    for (const Case &c : cases) {
+        ensure_video(c.screen_w, c.screen_h);
+        SurfaceEntry *e = surface_find("img/check.bmp", c.rotation, c.sx, c.sy);
+        if (!e) e = ADD_SURFACE("img/check.bmp", c.rotation, c.sx, c.sy);
+        surface_unload(e);
+        surface_load(e, wad);
+        ASSERT_NE(e->pixels, nullptr) << c.what;
+        EXPECT_EQ(e->pixels->w, c.w) << c.what;
+        EXPECT_EQ(e->pixels->h, c.h) << c.what;
+        EXPECT_EQ(has_greys(e->pixels), c.smoothed) << c.what;
+        EXPECT_EQ(e->pixels->format->BitsPerPixel, 32) << c.what;
+    }
+    drop_wad(wad);
+}
+
+TEST_F(Surface, UntransformedImageKeepsItsPixels)
+{
+    zeb_wad *wad = make_wad({{"img/check.bmp", checker(5, 4)}});
+    SurfaceEntry *e = ADD_SURFACE("img/check.bmp", 0, 1, 1);
+    surface_load(e, wad);
+    std::string got, expected;
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 5; x++) {
+            got += pixel_get(e->pixels, x, y).r ? '#' : '.';
+            expected += (x + y) % 2 ? '#' : '.';
+        }
+    EXPECT_EQ(got, expected);
+    drop_wad(wad);
+}
+
+TEST_F(Surface, AlphaFlagsChooseTheFormat)
+{
+    zeb_wad *wad = make_wad({{"img/a.bmp", solid(2, 2, {9, 9, 9, 255})}});
+    SurfaceEntry *keep = ADD_SURFACE("img/a.bmp", 0, 1, 1);
+    keep->keep_alpha_channel = true;
+    SurfaceEntry *whole = ADD_SURFACE("img/a.bmp", 360, 1, 1);
+    whole->rotation = 0;
+    whole->use_surface_alpha = true;
+    whole->surface_alpha = 99;
+    surface_load(keep, wad);
+    surface_load(whole, wad);
+    EXPECT_NE(keep->pixels->format->Amask, 0u);
+    EXPECT_EQ(whole->pixels->format->Amask, 0u);
+    EXPECT_TRUE(whole->pixels->flags & SDL_SRCALPHA);
+    EXPECT_EQ(whole->pixels->format->alpha, 99);
+    drop_wad(wad);
+}
+
+TEST_F(Surface, ModeChangeReloadsWhatWasLoaded)
+{
+    zeb_wad *wad = make_wad({{"img/a.bmp", solid(10, 10, {1, 2, 3, 255})}, {"img/b.bmp", solid(4, 4, {1, 2, 3, 255})}});
+    SurfaceEntry *a = ADD_SURFACE("img/a.bmp", 0, 1, 1);
+    SurfaceEntry *b = ADD_SURFACE("img/b.bmp", 0, 1, 1);
+    surface_load(a, wad);
+    zeb_array was_loaded;
+    array_init(&was_loaded);
+    surface_unload_all(&was_loaded);
+    ASSERT_EQ(was_loaded.count, 1u);
+    EXPECT_EQ(array_get(&was_loaded, 0), a);
+    EXPECT_EQ(a->pixels, nullptr);
+    ensure_video(1600, 1200);
+    surface_reload_all(&was_loaded, wad);
+    ASSERT_NE(a->pixels, nullptr);
+    EXPECT_EQ(a->pixels->w, 20);
+    EXPECT_EQ(b->pixels, nullptr);
+    array_free_storage(&was_loaded);
+    drop_wad(wad);
+}
+
+TEST_F(Surface, GreyConversion)
+{
+    struct Case {
+        const char *what;
+        int bits;
+        Uint32 rm, gm, bm, am;
+        XsdlPixel before, after;
+    } cases[] = {
+        {"32-bit keeps alpha", 32, 0xFF000000u, 0xFF0000u, 0xFF00u, 0xFFu, {255, 0, 0, 90}, {76, 76, 76, 90}},
+        {"32-bit mix", 32, 0xFF0000u, 0xFF00u, 0xFFu, 0, {10, 200, 30, 0}, {124, 124, 124, 0}},
+        {"16-bit 565", 16, 0xF800, 0x07E0, 0x001F, 0, {255, 0, 0, 0}, {72, 72, 72, 0}},
+        {"24-bit is left alone", 24, 0xFF0000u, 0xFF00u, 0xFFu, 0, {255, 0, 0, 0}, {127, 127, 127, 127}},
+    };
+    for (const Case &c : cases) {
+        SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 2, c.bits, c.rm, c.gm, c.bm, c.am);
+        paint(s, c.before);
+        std::string raw_before(static_cast<char *>(s->pixels), size_t(s->pitch) * 2);
+        surface_make_grey(s);
+        EXPECT_EQ(show(pixel_get(s, 1, 1)), show(c.after)) << c.what;
+        if (c.bits == 24) {
+            EXPECT_EQ(raw_before, std::string(static_cast<char *>(s->pixels), size_t(s->pitch) * 2));
+        }
+        SDL_FreeSurface(s);
+    }
+
+    zeb_wad *wad = make_wad({{"img/red.bmp", solid(2, 2, {255, 0, 0, 255})}});
+    grayscale_mode = true;
+    SurfaceEntry *e = ADD_SURFACE("img/red.bmp", 0, 1, 1);
+    e->keep_alpha_channel = true;
+    surface_load(e, wad);
+    EXPECT_EQ(show(pixel_get(e->pixels, 1, 1)), show({76, 76, 76, 255}));
+    drop_wad(wad);
+}
+
+TEST_F(Surface, DisplayMoviesFindOrAddTheirImage)
+{
+    zeb_wad *wad = make_wad({{"img/a.bmp", solid(6, 4, {1, 2, 3, 255})}});
+    char file[] = "img/a.bmp";
+    Movie *first = movie_new(MOVIE_DISPLAY);
+    first->display.file = file;
+    first->display.salpha = 1;
+    Movie *second = movie_new(MOVIE_DISPLAY);
+    second->display.file = file;
+    second->display.salpha = 0;
+    Movie *scaled = movie_new(MOVIE_DISPLAY);
+    scaled->display.file = file;
+    scaled->display.pre_scale = Vec2{2, 2};
+
+    EXPECT_EQ(surface_load_display(first, wad), 1);
+    SurfaceEntry *e = first->display.surface;
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->use_surface_alpha);
+    EXPECT_FALSE(e->keep_alpha_channel);
+    ASSERT_NE(e->pixels, nullptr);
+
+    EXPECT_EQ(surface_load_display(second, wad), 1);
+    EXPECT_EQ(second->display.surface, e);
+    EXPECT_TRUE(e->use_surface_alpha);  // a found entry keeps its flags
+
+    EXPECT_EQ(surface_load_display(scaled, wad), 1);
+    ASSERT_NE(scaled->display.surface, e);
+    EXPECT_TRUE(scaled->display.surface->keep_alpha_channel);
+    EXPECT_EQ(scaled->display.surface->pixels->w, 12);
+
+    surface_unload_display(second);
+    EXPECT_EQ(e->pixels, nullptr);
+    Movie *nameless = movie_new(MOVIE_DISPLAY);
+    EXPECT_EQ(surface_load_display(nameless, wad), 0);
+    surface_unload_display(nameless);
+
+    for (Movie *m : {first, second, scaled, nameless}) {
+        m->display.file = nullptr;
+        movie_free(m);
+    }
+    drop_wad(wad);
+}
