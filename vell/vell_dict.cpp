@@ -73,6 +73,44 @@ int parse_tree(Dictionary *d, const uint8_t *nodes, uint32_t n, uint32_t *cursor
     }
 }
 
+// Lays the nodes out again so that every sibling list is contiguous, lists
+// in breadth-first order. A lookup then scans each level's siblings through
+// adjacent memory instead of jumping over whole subtrees. Lists, their order
+// and every link's meaning stay as read.
+void relayout(Dictionary *d)
+{
+    unsigned n = d->pool_next;
+    DictNode *fresh = zeb_new_zeroed<DictNode>(d->pool_size);
+    // Queue of (first node of a list in the old pool, link to point at it).
+    struct Pending {
+        DictNode *head;
+        DictNode **link;
+    };
+    Pending *queue = static_cast<Pending *>(zeb_alloc(n + DICT_LETTERS, sizeof(Pending)));
+    unsigned q_head = 0, q_tail = 0, used = 0;
+    for (unsigned i = 0; i < DICT_LETTERS; ++i)
+        queue[q_tail++] = Pending{d->roots[i], &d->roots[i]};
+    while (q_head < q_tail) {
+        Pending p = queue[q_head++];
+        *p.link = &fresh[used];
+        for (DictNode *old = p.head; old; old = old->next) {
+            DictNode *now = &fresh[used++];
+            *now = *old;
+            now->next = old->next ? now + 1 : nullptr;
+            if (old->child)
+                queue[q_tail++] = Pending{old->child, &now->child};
+        }
+    }
+    zeb_free(queue);
+    zeb_free(d->pool);
+    d->pool = fresh;
+
+    for (unsigned i = 0; i < DICT_LETTERS; ++i)
+        for (DictNode *c = d->roots[i]->child; c; c = c->next)
+            if (c->letter != '.' && !d->second[i][c->letter - 'a'])
+                d->second[i][c->letter - 'a'] = c;
+}
+
 }  // namespace
 
 int dict_parse(const uint8_t *bytes, size_t size, Dictionary **out, char *error,
@@ -105,6 +143,7 @@ int dict_parse(const uint8_t *bytes, size_t size, Dictionary **out, char *error,
         dict_free(d);
         return 0;
     }
+    relayout(d);
     *out = d;
     return 1;
 }
@@ -156,12 +195,19 @@ bool lookup_text_ok(const char *word, size_t length, bool *wild)
     return true;
 }
 
+// Siblings lie next to each other (see relayout), so the scan steps through
+// the array rather than chasing next links.
 const DictNode *child_with(const DictNode *node, char letter)
 {
-    for (const DictNode *c = node->child; c; c = c->next)
+    const DictNode *c = node->child;
+    if (!c)
+        return nullptr;
+    for (;; ++c) {
         if (c->letter == letter)
             return c;
-    return nullptr;
+        if (!c->next)
+            return nullptr;
+    }
 }
 
 // Depth-first wildcard search below node, which already matched text[0].
@@ -199,7 +245,12 @@ const char *dict_lookup(Dictionary *dict, const char *word, size_t length, unsig
 
     if (!wild) {
         const DictNode *node = dict->roots[word[0] - 'a'];
-        for (size_t i = 1; node && i < length; ++i)
+        size_t i = 1;
+        if (length >= 2) {
+            node = dict->second[word[0] - 'a'][word[1] - 'a'];
+            i = 2;
+        }
+        for (; node && i < length; ++i)
             node = child_with(node, word[i]);
         if (!node || !node->terminal)
             return nullptr;

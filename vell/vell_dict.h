@@ -39,6 +39,9 @@ struct Dictionary {
     DictNode *pool;                 // all nodes, in file order
     unsigned pool_next;             // nodes handed out
     unsigned pool_size;             // N
+    // Shortcut past the widest sibling lists: the node of the second letter
+    // of every two-letter beginning ('a' + i, 'a' + j), or none.
+    DictNode *second[DICT_LETTERS][DICT_LETTERS];
 };
 
 // Builds a dictionary from a whole word list file image. Returns 1 and the

@@ -1,0 +1,127 @@
+// Dictionary lookups over the shipped word list: a mix of words and
+// non-words as the selection produces them while the player clicks.
+#include "vell_dict.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifndef VELL_WORDS_SOURCE
+#define VELL_WORDS_SOURCE "data/words/words.txt"
+#endif
+
+namespace {
+
+// Encodes a plain list into the word list file: 26 trees, children in
+// alphabetical order, depth-first.
+struct Node {
+    bool terminal = false;
+    std::vector<std::pair<char, Node>> kids;
+    Node &kid(char c)
+    {
+        for (auto &k : kids)
+            if (k.first == c) return k.second;
+        kids.emplace_back(c, Node{});
+        return kids.back().second;
+    }
+};
+
+void encode(const Node &n, uint8_t code, bool sibling, std::vector<uint8_t> &out)
+{
+    out.push_back(uint8_t(code | (sibling ? 0x20 : 0) | (n.kids.empty() ? 0 : 0x40) |
+                          (n.terminal ? 0x80 : 0)));
+    for (size_t i = 0; i < n.kids.size(); ++i)
+        encode(n.kids[i].second, uint8_t(n.kids[i].first - 'a'), i + 1 < n.kids.size(), out);
+}
+
+struct Fixture {
+    Dictionary *dict = nullptr;
+    std::vector<std::string> probes;
+
+    Fixture()
+    {
+        std::ifstream in(VELL_WORDS_SOURCE);
+        std::vector<std::string> words;
+        for (std::string w; std::getline(in, w);)
+            if (!w.empty()) words.push_back(w);
+        if (words.empty()) {
+            fprintf(stderr, "dict_lookup: no words in %s (run from the source tree)\n",
+                    VELL_WORDS_SOURCE);
+            return;
+        }
+        Node roots[26];
+        for (const std::string &w : words) {  // the list is sorted, so kids are too
+            Node *n = &roots[w[0] - 'a'];
+            for (size_t i = 1; i < w.size(); ++i) n = &n->kid(w[i]);
+            n->terminal = true;
+        }
+        std::vector<uint8_t> nodes;
+        for (int i = 0; i < 26; ++i) encode(roots[i], uint8_t(i), false, nodes);
+        std::vector<uint8_t> file = {0, 0, 0, 1};
+        uint32_t n = uint32_t(nodes.size());
+        for (int s = 24; s >= 0; s -= 8) file.push_back(uint8_t(n >> s));
+        file.insert(file.end(), nodes.begin(), nodes.end());
+        char error[160];
+        if (!dict_parse(file.data(), file.size(), &dict, error, sizeof error)) {
+            fprintf(stderr, "dict_lookup: %s\n", error);
+            return;
+        }
+        // Half real words, half near misses (a letter swapped or changed), as
+        // a player's selections mostly are; lengths follow the list.
+        uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+        for (int i = 0; i < 4096; ++i) {
+            std::string w = words[next() % words.size()];
+            if (i & 1) {
+                size_t at = next() % w.size();
+                w[at] = char('a' + next() % 26);
+                if (w.size() > 3) std::swap(w[0], w[w.size() - 1]);
+            }
+            probes.push_back(w);
+        }
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_DictLookupMix(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.dict) {
+        state.SkipWithError("no dictionary");
+        return;
+    }
+    size_t i = 0, found = 0;
+    for (auto _ : state) {
+        const std::string &w = f.probes[i++ & 4095];
+        found += dict_lookup(f.dict, w.data(), w.size(), nullptr) != nullptr;
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["found"] = double(found) / double(state.iterations());
+}
+BENCHMARK(BM_DictLookupMix);
+
+void BM_DictLookupWildcard(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.dict) {
+        state.SkipWithError("no dictionary");
+        return;
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        std::string w = f.probes[i++ & 4095];
+        w[w.size() / 2] = '.';
+        benchmark::DoNotOptimize(dict_lookup(f.dict, w.data(), w.size(), nullptr));
+    }
+}
+BENCHMARK(BM_DictLookupWildcard);
+
+}  // namespace
