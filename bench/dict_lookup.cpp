@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-#ifndef VELL_WORDS_SOURCE
-#define VELL_WORDS_SOURCE "data/words/words.txt"
-#endif
 
 namespace {
 
@@ -43,13 +40,15 @@ struct Fixture {
 
     Fixture()
     {
-        std::ifstream in(VELL_WORDS_SOURCE);
+        // The list sits in the source tree next to this file's folder.
+        std::string source = __FILE__;
+        source = source.substr(0, source.rfind('/') + 1) + "../data/words/words.txt";
+        std::ifstream in(source);
         std::vector<std::string> words;
         for (std::string w; std::getline(in, w);)
             if (!w.empty()) words.push_back(w);
         if (words.empty()) {
-            fprintf(stderr, "dict_lookup: no words in %s (run from the source tree)\n",
-                    VELL_WORDS_SOURCE);
+            fprintf(stderr, "dict_lookup: no words in %s\n", source.c_str());
             return;
         }
         Node roots[26];
