@@ -116,6 +116,11 @@ static void convert_to_display(SurfaceEntry *entry)
         SDL_SetAlpha(entry->pixels, SDL_SRCALPHA, entry->surface_alpha);
 }
 
+bool surface_smoothing(float sx, float sy, float rotation)
+{
+    return !(sx == 1.0f && sy == 1.0f && std::fmod(rotation, 90.0f) == 0.0f);
+}
+
 void surface_prepare(SurfaceEntry *entry, bool allow_transform)
 {
     SDL_Surface *p = entry->pixels;
@@ -125,9 +130,8 @@ void surface_prepare(SurfaceEntry *entry, bool allow_transform)
     float sy = video_scale.y * entry->scale_y;
     if (allow_transform &&
         !(approx_equal(sx, 1.0f) && approx_equal(sy, 1.0f) && approx_equal(entry->rotation, 0.0f))) {
-        bool exact = sx == 1.0f && sy == 1.0f && std::fmod(entry->rotation, 90.0f) == 0.0f;
         SDL_Surface *turned = rotozoomSurfaceXY(entry->pixels, double(entry->rotation), double(sx),
-                                                double(sy), exact ? SMOOTHING_OFF : SMOOTHING_ON);
+                                                double(sy), surface_smoothing(sx, sy, entry->rotation) ? SMOOTHING_ON : SMOOTHING_OFF);
         if (turned) {
             SDL_FreeSurface(entry->pixels);
             entry->pixels = turned;

@@ -66,6 +66,10 @@ void surface_unload(SurfaceEntry *entry);
 // Converts the entry's pixels to the display format, then (when allowed)
 // bakes in rotation and scale, then grey mode.
 void surface_prepare(SurfaceEntry *entry, bool allow_transform);
+// Whether baking in these factors and this rotation resamples with
+// smoothing: always, except for exact unit factors and a rotation that is an
+// exact multiple of 90 degrees.
+bool surface_smoothing(float sx, float sy, float rotation);
 // (0, 0, width, height) of the prepared pixels; all zero without them.
 zeb_frect surface_size(const SurfaceEntry *entry);
 

@@ -313,6 +313,20 @@ TEST_F(Surface, PreparedSizesAndSmoothing)
     drop_wad(wad);
 }
 
+TEST_F(Surface, SmoothingRule)
+{
+    struct Case {
+        float sx, sy, rotation;
+        bool smoothing;
+    } cases[] = {
+        {1, 1, 0, false},       {1, 1, 90, false},     {1, 1, -270, false}, {1, 1, 450, false},
+        {1, 1, 45, true},       {1, 1, 90.0005f, true}, {1.28f, 1.28f, 0, true},
+        {1.0005f, 1, 90, true}, {2, 2, 0, true},       {1, 0.5f, 180, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(surface_smoothing(c.sx, c.sy, c.rotation), c.smoothing) << c.sx << " " << c.sy << " " << c.rotation;
+}
+
 TEST_F(Surface, UntransformedImageKeepsItsPixels)
 {
     zeb_wad *wad = make_wad({{"img/check.bmp", checker(5, 4)}});
