@@ -10,7 +10,10 @@
 
 namespace {
 FT_Library ft_library = nullptr;
-}
+const cairo_user_data_key_t ft_face_key = {};
+
+void done_face(void *face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+}  // namespace
 
 bool art_font_open(const std::string &family, const std::string &style, ArtFont &out, std::string &err) {
   if (!ft_library && FT_Init_FreeType(&ft_library) != 0) {
@@ -54,9 +57,23 @@ bool art_font_open(const std::string &family, const std::string &style, ArtFont 
     return false;
   }
   out.face = cairo_ft_font_face_create_for_ft_face(face, 0);
+  // The cairo face owns the FreeType face from here on.
+  cairo_font_face_set_user_data(out.face, &ft_face_key, face, done_face);
   out.file = got_file;
   out.family = got_family;
   return true;
+}
+
+void art_font_close(ArtFont &font) {
+  if (font.face) cairo_font_face_destroy(font.face);
+  font = ArtFont{};
+}
+
+void art_font_shutdown() {
+  cairo_debug_reset_static_data();
+  if (ft_library) FT_Done_FreeType(ft_library);
+  ft_library = nullptr;
+  FcFini();
 }
 
 void art_font_use(cairo_t *cr, const ArtFont &font, double size) {

@@ -19,6 +19,12 @@ struct ArtFont {
 // turns into a substitute face.
 bool art_font_open(const std::string &family, const std::string &style, ArtFont &out, std::string &err);
 
+// Releases a face opened above.
+void art_font_close(ArtFont &font);
+// Releases FreeType, fontconfig and cairo's static caches at the end of a
+// run (after every surface and face is gone), so leak checkers see no leaks.
+void art_font_shutdown();
+
 // Sets face, size and the deterministic font options on cr.
 void art_font_use(cairo_t *cr, const ArtFont &font, double size);
 

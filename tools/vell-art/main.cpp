@@ -101,5 +101,7 @@ int main(int argc, char **argv) {
     count++;
   }
   printf("vell-art: %d images\n", count);
+  for (ArtFont *f : {&ctx.serif, &ctx.serif_bold, &ctx.display, &ctx.sans_bold}) art_font_close(*f);
+  art_font_shutdown();
   return 0;
 }

@@ -204,11 +204,13 @@ int main(int argc, char **argv) {
       fprintf(stderr, "vell-glyphs: %s\n", err.c_str());
       return 1;
     }
+    art_font_close(set.font);
     sets++;
   }
   if (!sets) {
     fprintf(stderr, "vell-glyphs: no glyphset lines in %s/fonts/fonts.txt\n", src.c_str());
     return 1;
   }
+  art_font_shutdown();
   return 0;
 }
