@@ -23,7 +23,9 @@ constexpr PainterEntry painters[] = {
     {"wordmark", paint_wordmark}, {"compose", paint_compose},     {"block", paint_block},
     {"select", paint_select},     {"slide", paint_slide},         {"iron-bar", paint_iron_bar},
     {"iron-lock", paint_iron_lock}, {"bonus", paint_bonus},       {"digit", paint_digit},
-    {"shield", paint_shield},
+    {"shield", paint_shield},     {"tray", paint_tray},           {"shelf", paint_shelf},
+    {"frame", paint_frame},       {"badge", paint_badge},         {"toggle", paint_toggle},
+    {"check", paint_check},       {"crumb", paint_crumb},         {"board-sample", paint_board_sample},
 };
 
 int usage() {

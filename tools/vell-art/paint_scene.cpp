@@ -17,7 +17,8 @@ double hill_y(double x, const ArtParams &p, double w) {
   y -= amp * 0.15 * std::sin(x / w * M_PI * 2 * 7.3 + seed * 5.1);
   if (p.has("peak-x")) {
     double px = p.num("peak-x", 0), pw = p.num("peak-w", 200), ph = p.num("peak-h", 100);
-    double t = (x - px) / pw;
+    double flat = p.num("peak-flat", 0) / 2;  // a level top for a castle to stand on
+    double t = std::max(0.0, std::fabs(x - px) - flat) / pw;
     y -= ph * std::exp(-t * t * 2.2);
   }
   return y;

@@ -98,7 +98,8 @@ void paint_button(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
   std::string state = p.str("state", "idle");
   bool wood = p.str("style", "stone") == "wood";
   bool hover = state == "hover", pressed = state == "pressed", released = state == "released";
-  if (!hover && !pressed && !released && state != "idle") p.fail("unknown button state " + state);
+  bool disabled = state == "disabled";
+  if (!hover && !pressed && !released && !disabled && state != "idle") p.fail("unknown button state " + state);
   double margin = p.num("margin", 6);
   double x = margin, y = margin - 1, w = c.w - 2 * margin, h = c.h - 2 * margin;
   if (pressed) y += 2;
@@ -106,6 +107,10 @@ void paint_button(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
   if (hover) base = rgba_scale(base, 1.1);
   if (released) base = rgba_scale(base, 1.18);
   if (pressed) base = rgba_scale(base, 0.82);
+  if (disabled) {
+    double grey = (base.r * 0.3 + base.g * 0.59 + base.b * 0.11) * 0.8;
+    base = rgba_mix(base, Rgba{grey, grey, grey, 1}, 0.7);
+  }
   plaque_path(cr, x, y, w, h, wood);
   cairo_path_t *shape = cairo_copy_path(cr);
   cairo_new_path(cr);
@@ -155,6 +160,7 @@ void paint_button(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
   const ArtFont &font = pick_font(ctx, p.str("font", "bold"));
   double size = p.num("size", h * 0.5);
   Rgba ink = hover || released ? p.color("ink-lit", "gold-light") : p.color("ink", wood ? "wood-ink" : "ink");
+  if (disabled) ink = rgba_alpha(rgba_scale(base, 0.55), 1);
   double ty = y + h / 2 + p.num("text-dy", 0);
   if (hover || released) {
     // Lit lettering stands out in gold with a dark edge.

@@ -57,6 +57,17 @@ void paint_bonus(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_digit(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_shield(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 
+// Game screen painters (paint_game.cpp).
+void paint_tray(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_shelf(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_frame(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_badge(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_toggle(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_check(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_crumb(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+// For previews only: a sample board of letter blocks.
+void paint_board_sample(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+
 // Shared pieces.
 // A sandstone block face filling (x, y, w, h) with bevel and grain.
 void stone_block(cairo_t *cr, double x, double y, double w, double h, Rgba base, double radius, uint32_t seed);

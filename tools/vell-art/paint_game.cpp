@@ -1,0 +1,273 @@
+// Game screen painters: the stone tray that holds the board, the letter
+// shelf, iron frames for the meters, the castle badge, round toggles, check
+// marks and the shards of a crumbling block.
+#include <cmath>
+
+#include "painters.h"
+
+void paint_tray(Canvas &c, const ArtParams &p, const ArtContext &) {
+  cairo_t *cr = c.cr;
+  double border = p.num("border", 12);
+  Rgba stone = p.color("color", "plaque-stone*0.85");
+  // Outer frame of dressed stone.
+  path_round_rect(cr, 1, 1, c.w - 2, c.h - 2, border * 0.8);
+  cairo_path_t *outer = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  draw_shadow(cr, outer, p.color("shadow", "#000000@0.6"), 2, 4, 4);
+  Canvas body = canvas_new(c.w, c.h);
+  cairo_append_path(body.cr, outer);
+  set_linear(body.cr, 0, 0, rgba_scale(stone, 1.15), 0, c.h, rgba_scale(stone, 0.8));
+  cairo_fill(body.cr);
+  uint32_t seed = static_cast<uint32_t>(p.num("seed", 31));
+  surface_modulate(body.surface, [&](int x, int y) { return 0.86 + 0.26 * art_fbm(x / 5.0, y / 5.0, seed, 3); });
+  cairo_set_source_surface(cr, body.surface, 0, 0);
+  cairo_paint(cr);
+  canvas_free(body);
+  draw_bevel(cr, outer, p.color("light", "#fff4d6@0.7"), p.color("dark", "#000000@0.55"), 3);
+  // Joints between the frame stones.
+  set_rgba(cr, rgba_alpha(rgba_scale(stone, 0.4), 0.8));
+  cairo_set_line_width(cr, 1);
+  int joints = static_cast<int>(p.num("joints", 5));
+  for (int k = 1; k < joints; k++) {
+    double t = k / static_cast<double>(joints);
+    cairo_move_to(cr, c.w * t, 1);
+    cairo_line_to(cr, c.w * t, border);
+    cairo_move_to(cr, c.w * t, c.h - border);
+    cairo_line_to(cr, c.w * t, c.h - 1);
+    cairo_move_to(cr, 1, c.h * t);
+    cairo_line_to(cr, border, c.h * t);
+    cairo_move_to(cr, c.w - border, c.h * t);
+    cairo_line_to(cr, c.w - 1, c.h * t);
+  }
+  cairo_stroke(cr);
+  // The recessed well the blocks sit in, lit from the upper left so its
+  // upper and left walls lie in shadow.
+  double wx = border, wy = border, ww = c.w - 2 * border, wh = c.h - 2 * border;
+  cairo_rectangle(cr, wx, wy, ww, wh);
+  cairo_path_t *well = cairo_copy_path(cr);
+  Rgba floor = p.color("well", "#2b2520");
+  set_rgba(cr, floor);
+  cairo_fill(cr);
+  // Faint grid of the cells.
+  double cell = p.num("cell", 0);
+  if (cell > 0) {
+    set_rgba(cr, rgba_alpha(rgba_scale(floor, 1.6), 0.5));
+    cairo_set_line_width(cr, 1);
+    for (double x = wx + cell; x < wx + ww - 1; x += cell) {
+      cairo_move_to(cr, std::round(x) - 0.5, wy);
+      cairo_line_to(cr, std::round(x) - 0.5, wy + wh);
+    }
+    for (double y = wy + cell; y < wy + wh - 1; y += cell) {
+      cairo_move_to(cr, wx, std::round(y) - 0.5);
+      cairo_line_to(cr, wx + ww, std::round(y) - 0.5);
+    }
+    cairo_stroke(cr);
+  }
+  draw_bevel(cr, well, p.color("well-dark", "#000000@0.7"), p.color("well-light", "#fff4d6@0.25"), 4);
+  cairo_path_destroy(well);
+  cairo_path_destroy(outer);
+}
+
+void paint_shelf(Canvas &c, const ArtParams &p, const ArtContext &) {
+  cairo_t *cr = c.cr;
+  Rgba wood = p.color("color", "wood");
+  double lip = p.num("lip", 8);
+  // Back board, then the front lip the letters stand on.
+  path_round_rect(cr, 2, 2, c.w - 4, c.h - 4 - lip * 0.5, 5);
+  cairo_path_t *back = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  draw_shadow(cr, back, p.color("shadow", "#000000@0.55"), 1, 3, 3);
+  Canvas body = canvas_new(c.w, c.h);
+  cairo_append_path(body.cr, back);
+  set_linear(body.cr, 0, 0, rgba_scale(wood, 0.75), 0, c.h, rgba_scale(wood, 0.55));
+  cairo_fill(body.cr);
+  path_round_rect(body.cr, 0, c.h - lip - 2, c.w, lip, 3);
+  set_linear(body.cr, 0, c.h - lip - 2, rgba_scale(wood, 1.25), 0, c.h - 2, rgba_scale(wood, 0.7));
+  cairo_fill(body.cr);
+  uint32_t seed = static_cast<uint32_t>(p.num("seed", 17));
+  surface_modulate(body.surface, [&](int x, int y) {
+    return 0.82 + 0.3 * art_fbm(x / 45.0, y / 2.0 + art_noise(x / 30.0, 0, seed) * 2, seed, 3);
+  });
+  cairo_set_source_surface(cr, body.surface, 0, 0);
+  cairo_paint(cr);
+  canvas_free(body);
+  draw_bevel(cr, back, p.color("dark", "#000000@0.5"), p.color("light", "#ffe8c0@0.3"), 3);
+  cairo_path_destroy(back);
+}
+
+void paint_frame(Canvas &c, const ArtParams &p, const ArtContext &) {
+  cairo_t *cr = c.cr;
+  Rgba iron = p.color("color", "iron");
+  double t = p.num("thickness", 5);
+  path_round_rect(cr, 1, 1, c.w - 2, c.h - 2, t);
+  cairo_new_sub_path(cr);
+  cairo_rectangle(cr, 1 + t, 1 + t, c.w - 2 - 2 * t, c.h - 2 - 2 * t);
+  cairo_path_t *ring = cairo_copy_path(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_new_path(cr);
+  // Dark glass behind the bar that the movie fills.
+  cairo_rectangle(cr, 1 + t, 1 + t, c.w - 2 - 2 * t, c.h - 2 - 2 * t);
+  set_rgba(cr, p.color("inside", "#000000@0.45"));
+  cairo_fill(cr);
+  cairo_append_path(cr, ring);
+  set_linear(cr, 0, 0, rgba_scale(iron, 1.5), c.w, c.h, rgba_scale(iron, 0.6));
+  cairo_fill(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  // Rivets at the corners.
+  for (int k = 0; k < 4; k++) {
+    double x = k % 2 ? c.w - 1 - t / 2 : 1 + t / 2, y = k / 2 ? c.h - 1 - t / 2 : 1 + t / 2;
+    set_rgba(cr, rgba_scale(iron, 1.8));
+    cairo_arc(cr, x - 0.4, y - 0.4, t * 0.28, 0, 2 * M_PI);
+    cairo_fill(cr);
+  }
+  cairo_path_destroy(ring);
+}
+
+void paint_badge(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
+  cairo_t *cr = c.cr;
+  Rgba gold = p.color("color", "gold");
+  double r = std::min(c.w, c.h) / 2.0 - 3, cx = c.w / 2.0, cy = c.h / 2.0;
+  // A gold medal with a scalloped rim and a tower stamped in it.
+  cairo_new_path(cr);
+  for (int i = 0; i <= 64; i++) {
+    double a = i * 2 * M_PI / 64;
+    double rr = r * (i % 2 ? 0.94 : 1.0);
+    cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+  }
+  cairo_close_path(cr);
+  cairo_path_t *rim = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  draw_shadow(cr, rim, p.color("shadow", "#000000@0.6"), 1, 2, 2);
+  cairo_pattern_t *pat = cairo_pattern_create_radial(cx - r * 0.4, cy - r * 0.4, r * 0.1, cx, cy, r);
+  Rgba hi = p.color("light", "gold-light"), lo = rgba_scale(gold, 0.6);
+  cairo_pattern_add_color_stop_rgb(pat, 0, hi.r, hi.g, hi.b);
+  cairo_pattern_add_color_stop_rgb(pat, 1, lo.r, lo.g, lo.b);
+  cairo_append_path(cr, rim);
+  cairo_set_source(cr, pat);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pat);
+  cairo_arc(cr, cx, cy, r * 0.72, 0, 2 * M_PI);
+  cairo_path_t *inner = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  draw_bevel(cr, inner, p.color("dark", "#5a3a08@0.7"), p.color("lit", "#fff6d0@0.7"), 2);
+  std::string text = p.str("text", "");
+  if (!text.empty()) {
+    carved_text(cr, ctx.serif_bold, r * 1.0, text, cx, cy, rgba_scale(gold, 0.5), p.color("lip", "#fff6d0@0.6"), 1);
+  }
+  cairo_path_destroy(inner);
+  cairo_path_destroy(rim);
+}
+
+void paint_toggle(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
+  cairo_t *cr = c.cr;
+  std::string icon = p.str("icon", "sound");
+  bool off = p.num("off", 0) != 0;
+  double r = std::min(c.w, c.h) / 2.0 - 3, cx = c.w / 2.0, cy = c.h / 2.0 - 0.5;
+  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+  cairo_path_t *disc = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  draw_shadow(cr, disc, p.color("shadow", "#000000@0.6"), 0.5, 2, 2);
+  stone_block(cr, cx - r, cy - r, 2 * r, 2 * r, p.color("color", "plaque-stone"), r, 41);
+  Rgba ink = p.color("ink", "ink");
+  if (icon == "sound") {
+    // A speaker with two sound waves.
+    double s = r / 10;
+    cairo_move_to(cr, cx - 6 * s, cy - 2.5 * s);
+    cairo_line_to(cr, cx - 3 * s, cy - 2.5 * s);
+    cairo_line_to(cr, cx + 1 * s, cy - 6 * s);
+    cairo_line_to(cr, cx + 1 * s, cy + 6 * s);
+    cairo_line_to(cr, cx - 3 * s, cy + 2.5 * s);
+    cairo_line_to(cr, cx - 6 * s, cy + 2.5 * s);
+    cairo_close_path(cr);
+    set_rgba(cr, ink);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1.3 * s);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int k = 1; k <= 2; k++) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, cx + 1 * s, cy, (2 + 2.5 * k) * s, -M_PI / 4, M_PI / 4);
+    }
+    cairo_stroke(cr);
+  } else {
+    carved_text(cr, ctx.serif_bold, r * 1.3, p.str("text", "?"), cx, cy, ink, p.color("lip", "#fff2d0@0.5"), 1);
+  }
+  if (off) {
+    cairo_move_to(cr, cx - r * 0.6, cy + r * 0.6);
+    cairo_line_to(cr, cx + r * 0.6, cy - r * 0.6);
+    set_rgba(cr, p.color("cross", "wax"));
+    cairo_set_line_width(cr, r * 0.16);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+  }
+  cairo_append_path(cr, disc);
+  set_rgba(cr, p.color("rim", "iron"));
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  cairo_path_destroy(disc);
+}
+
+void paint_check(Canvas &c, const ArtParams &p, const ArtContext &) {
+  cairo_t *cr = c.cr;
+  double w = c.w, h = c.h;
+  cairo_move_to(cr, w * 0.12, h * 0.55);
+  cairo_curve_to(cr, w * 0.25, h * 0.6, w * 0.33, h * 0.72, w * 0.4, h * 0.88);
+  cairo_curve_to(cr, w * 0.52, h * 0.55, w * 0.68, h * 0.3, w * 0.92, h * 0.1);
+  cairo_curve_to(cr, w * 0.7, h * 0.38, w * 0.52, h * 0.68, w * 0.42, h * 0.96);
+  cairo_curve_to(cr, w * 0.34, h * 0.8, w * 0.24, h * 0.66, w * 0.12, h * 0.55);
+  cairo_close_path(cr);
+  cairo_path_t *mark = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  draw_shadow(cr, mark, p.color("shadow", "#000000@0.6"), 1, 2, 1);
+  cairo_append_path(cr, mark);
+  set_rgba(cr, p.color("edge", "ink"));
+  cairo_set_line_width(cr, 2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke(cr);
+  cairo_append_path(cr, mark);
+  set_linear(cr, 0, 0, p.color("top", "gold-light"), 0, h, p.color("bottom", "gold"));
+  cairo_fill(cr);
+  cairo_path_destroy(mark);
+}
+
+void paint_crumb(Canvas &c, const ArtParams &p, const ArtContext &) {
+  cairo_t *cr = c.cr;
+  uint32_t seed = static_cast<uint32_t>(p.num("seed", 1));
+  int corners = 5 + static_cast<int>(art_hash01(0, 0, seed) * 3);
+  double cx = c.w / 2.0, cy = c.h / 2.0, r = std::min(c.w, c.h) / 2.0 - 2;
+  cairo_new_path(cr);
+  for (int i = 0; i < corners; i++) {
+    double a = (i + art_hash01(i, 1, seed) * 0.6) * 2 * M_PI / corners;
+    double rr = r * (0.55 + 0.45 * art_hash01(i, 2, seed));
+    cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+  }
+  cairo_close_path(cr);
+  cairo_path_t *shard = cairo_copy_path(cr);
+  Rgba stone = p.color("color", "sandstone");
+  set_linear(cr, 0, 0, rgba_scale(stone, 1.15), c.w, c.h, rgba_scale(stone, 0.75));
+  cairo_fill(cr);
+  draw_bevel(cr, shard, rgba_alpha(rgba_scale(stone, 1.6), 0.8), rgba_alpha(rgba_scale(stone, 0.35), 0.8), 1.5);
+  cairo_append_path(cr, shard);
+  set_rgba(cr, rgba_alpha(rgba_scale(stone, 0.3), 0.8));
+  cairo_set_line_width(cr, 0.8);
+  cairo_stroke(cr);
+  cairo_path_destroy(shard);
+}
+
+void paint_board_sample(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
+  // For previews: a board of letter blocks read back from the images drawn
+  // earlier, letters picked by a fixed hash.
+  double x0 = p.num("x", 56), y0 = p.num("y", 104), pitch = p.num("pitch", 39);
+  const char *common = "eeeeaaaiioonnrrttlssudgbcmphfwyvkjxqz";
+  uint32_t seed = static_cast<uint32_t>(p.num("seed", 5));
+  for (int col = 0; col < 10; col++) {
+    for (int row = 0; row < 10; row++) {
+      char letter = common[static_cast<size_t>(art_hash01(col, row, seed) * 37)];
+      std::string path = ctx.outdir + "/img/blocks/ltr-" + std::string(1, letter) + ".png";
+      cairo_surface_t *img = cairo_image_surface_create_from_png(path.c_str());
+      if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) p.fail("cannot read " + path);
+      cairo_set_source_surface(c.cr, img, x0 + col * pitch, y0 + row * pitch);
+      cairo_paint(c.cr);
+      cairo_surface_destroy(img);
+    }
+  }
+}
