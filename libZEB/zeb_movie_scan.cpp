@@ -604,7 +604,8 @@ void movie_scan_next(MovieScanner *s, MovieToken *t)
             if (c == '-') {
                 if (I >= 7 && std::memcmp(p, "-ascii-", 7) == 0) {
                     uint16_t code = 0;
-                    best.offer(glyph_len(p, end, I, &code), TOK_GLYPH, code, true);
+                    size_t l = glyph_len(p, end, I, &code);
+                    best.offer(l, TOK_GLYPH, code, true);
                 } else if (I == 6 && std::memcmp(p, "-blend", 6) == 0) {
                     uint16_t attr = 0;
                     size_t l = blend_len(p, end, &attr);
