@@ -209,23 +209,29 @@ void paint_toggle(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
 void paint_check(Canvas &c, const ArtParams &p, const ArtContext &) {
   cairo_t *cr = c.cr;
   double w = c.w, h = c.h;
-  cairo_move_to(cr, w * 0.12, h * 0.55);
-  cairo_curve_to(cr, w * 0.25, h * 0.6, w * 0.33, h * 0.72, w * 0.4, h * 0.88);
-  cairo_curve_to(cr, w * 0.52, h * 0.55, w * 0.68, h * 0.3, w * 0.92, h * 0.1);
-  cairo_curve_to(cr, w * 0.7, h * 0.38, w * 0.52, h * 0.68, w * 0.42, h * 0.96);
-  cairo_curve_to(cr, w * 0.34, h * 0.8, w * 0.24, h * 0.66, w * 0.12, h * 0.55);
-  cairo_close_path(cr);
+  // A brush-stroke tick: a short down stroke and a long rising one.
+  cairo_move_to(cr, w * 0.18, h * 0.52);
+  cairo_line_to(cr, w * 0.42, h * 0.78);
+  cairo_curve_to(cr, w * 0.55, h * 0.5, w * 0.68, h * 0.32, w * 0.84, h * 0.16);
   cairo_path_t *mark = cairo_copy_path(cr);
   cairo_new_path(cr);
-  draw_shadow(cr, mark, p.color("shadow", "#000000@0.6"), 1, 2, 1);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_save(cr);
+  cairo_translate(cr, 1, 2);
+  cairo_append_path(cr, mark);
+  set_rgba(cr, p.color("shadow", "#000000@0.5"));
+  cairo_set_line_width(cr, w * 0.22);
+  cairo_stroke(cr);
+  cairo_restore(cr);
   cairo_append_path(cr, mark);
   set_rgba(cr, p.color("edge", "ink"));
-  cairo_set_line_width(cr, 2);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_width(cr, w * 0.22);
   cairo_stroke(cr);
   cairo_append_path(cr, mark);
   set_linear(cr, 0, 0, p.color("top", "gold-light"), 0, h, p.color("bottom", "gold"));
-  cairo_fill(cr);
+  cairo_set_line_width(cr, w * 0.13);
+  cairo_stroke(cr);
   cairo_path_destroy(mark);
 }
 
