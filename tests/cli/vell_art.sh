@@ -41,6 +41,9 @@ done
 for b in tumblygames checkup; do
     for st in idle hover pressed released; do expect_size "img/buttons/$b-$st.png" 190x46; done
 done
+for st in idle hover pressed released disabled; do expect_size "img/buttons/submit-$st.png" 150x48; done
+expect_size img/game/background.png 800x600
+expect_size img/game/board-tray.png 414x414
 # The button states must look different from each other.
 for st in hover pressed released; do
     cmp -s "$work/a/img/buttons/newgame-idle.png" "$work/a/img/buttons/newgame-$st.png" &&

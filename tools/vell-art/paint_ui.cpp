@@ -214,7 +214,7 @@ void paint_scroll(Canvas &c, const ArtParams &p, const ArtContext &) {
     double dx = (x - cx) / (c.w / 2.0), dy = (y - cy) / (c.h / 2.0);
     double edge = 1 - 0.28 * std::pow(std::min(1.0, std::sqrt(dx * dx * 0.8 + dy * dy * 0.6)), 3);
     double stain = 0.9 + 0.14 * art_fbm(x / 60.0, y / 60.0, seed, 4);
-    double fibre = 0.97 + 0.05 * art_noise(x / 1.5, y / 9.0, seed + 5);
+    double fibre = 0.98 + 0.03 * art_noise(x / 1.5, y / 9.0, seed + 5);
     return edge * stain * fibre;
   });
   cairo_set_source_surface(cr, body.surface, 0, 0);
@@ -423,6 +423,10 @@ void paint_wordmark(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
 }
 
 void paint_compose(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
+  if (p.has("background")) {
+    set_rgba(c.cr, p.color("background", "#000000"));
+    cairo_paint(c.cr);
+  }
   std::stringstream layers(p.str("layers", ""));
   for (std::string layer; std::getline(layers, layer, ';');) {
     std::stringstream parts(layer);
