@@ -169,7 +169,7 @@ uint32_t colour_apply_alpha(uint32_t colour, float alpha)
     if (float_same(alpha, 1.0f)) return colour;
     float a = float(colour & 0xFF) * alpha;
     // Opacities outside 0..1 (from data) are held to the byte's range.
-    uint32_t byte = a <= 0.0f ? 0u : a >= 255.0f ? 255u : uint32_t(a);
+    uint32_t byte = !(a > 0.0f) ? 0u : a >= 255.0f ? 255u : uint32_t(a);
     return (colour & 0xFFFFFF00u) | byte;
 }
 
@@ -182,14 +182,52 @@ uint32_t colour_for_drawing(uint32_t colour, float alpha)
 // ---------------------------------------------------------------------------
 // Rendering
 
-static inline Sint16 pixel_round(float v)
+// Pixel coordinates are 16-bit. Values beyond that range are held at its
+// ends (they lie off screen either way) instead of wrapping onto the screen.
+static inline Sint16 pixel_clamp(float v)
 {
-    return Sint16(int32_t(std::floor(v + 0.5f)));
+    if (!(v > -32768.0f)) return -32768;  // also NaN
+    if (v > 32767.0f) return 32767;
+    return Sint16(v);
 }
 
-static inline SDL_Rect pixel_rect(const zeb_frect &r)
+static inline Sint16 pixel_round(float v)
 {
-    return SDL_Rect{pixel_round(r.x), pixel_round(r.y), Uint16(pixel_round(r.w)), Uint16(pixel_round(r.h))};
+    return pixel_clamp(std::floor(v + 0.5f));
+}
+
+static inline Sint16 pixel_trunc(float v)
+{
+    return pixel_clamp(std::trunc(v));
+}
+
+// A rectangle rounded component by component; far corner in int so that it
+// cannot wrap.
+struct PixelRect {
+    int x, y, w, h;
+};
+
+static inline PixelRect pixel_rect(const zeb_frect &r)
+{
+    return PixelRect{pixel_round(r.x), pixel_round(r.y), pixel_round(r.w), pixel_round(r.h)};
+}
+
+static inline Sint16 far_edge(int origin, int size)
+{
+    return pixel_clamp(float(origin + size));
+}
+
+// The SDL form; a negative size is an empty rectangle.
+static inline SDL_Rect sdl_rect(const PixelRect &p)
+{
+    return SDL_Rect{Sint16(p.x), Sint16(p.y), Uint16(p.w > 0 ? p.w : 0), Uint16(p.h > 0 ? p.h : 0)};
+}
+
+// truncate(alpha * 255), held to the byte's range.
+static inline uint8_t alpha_byte(float alpha)
+{
+    float a = alpha * 255.0f;
+    return !(a > 0.0f) ? 0 : a >= 255.0f ? 255 : uint8_t(a);
 }
 
 static void render_image(const DrawItem *item, SDL_Surface *target)
@@ -197,7 +235,7 @@ static void render_image(const DrawItem *item, SDL_Surface *target)
     SurfaceEntry *image = item->image;
     if (!image || !image->pixels) return;
     if (image->use_surface_alpha)
-        image->surface_alpha = float_same(item->alpha, 1.0f) ? 255 : uint8_t(item->alpha * 255.0f);
+        image->surface_alpha = float_same(item->alpha, 1.0f) ? 255 : alpha_byte(item->alpha);
     SDL_Surface *source = image->pixels;
     SDL_Surface *turned = nullptr;
     float x = item->x, y = item->y;
@@ -233,17 +271,17 @@ static void render_fill(const DrawItem *item, SDL_Surface *target)
         Sint16 vx[4], vy[4];
         for (int i = 0; i < 4; i++) {
             float u = corners[i][0], v = corners[i][1];
-            vx[i] = Sint16(int32_t(cx + u * c - v * s));
-            vy[i] = Sint16(int32_t(cy + u * s + v * c));
+            vx[i] = pixel_trunc(cx + u * c - v * s);
+            vy[i] = pixel_trunc(cy + u * s + v * c);
         }
         filledPolygonColor(target, vx, vy, 4, colour);
         return;
     }
-    SDL_Rect p = pixel_rect(r);
+    PixelRect p = pixel_rect(r);
     if (float_same(item->alpha, 1.0f) && (item->colour & 0xFF) == 255)
-        fill_blend(p, target, colour, draw_item_blend(item));
+        fill_blend(sdl_rect(p), target, colour, draw_item_blend(item));
     else
-        boxColor(target, p.x, p.y, Sint16(p.x + p.w), Sint16(p.y + p.h), colour);
+        boxColor(target, Sint16(p.x), Sint16(p.y), far_edge(p.x, p.w), far_edge(p.y, p.h), colour);
 }
 
 void draw_item_render(const DrawItem *item)
@@ -258,19 +296,19 @@ void draw_item_render(const DrawItem *item)
         render_fill(item, target);
         break;
     case DRAW_OUTLINE: {
-        SDL_Rect p = pixel_rect(item->rect);
-        rectangleColor(target, p.x, p.y, Sint16(p.x + p.w), Sint16(p.y + p.h),
+        PixelRect p = pixel_rect(item->rect);
+        rectangleColor(target, Sint16(p.x), Sint16(p.y), far_edge(p.x, p.w), far_edge(p.y, p.h),
                        colour_for_drawing(item->colour, item->alpha));
         break;
     }
     case DRAW_BOX: {
-        SDL_Rect p = pixel_rect(item->rect);
-        boxColor(target, p.x, p.y, Sint16(p.x + p.w), Sint16(p.y + p.h),
+        PixelRect p = pixel_rect(item->rect);
+        boxColor(target, Sint16(p.x), Sint16(p.y), far_edge(p.x, p.w), far_edge(p.y, p.h),
                  colour_for_drawing(item->colour, item->alpha));
         break;
     }
     case DRAW_CHAR:
-        characterColor(target, Sint16(int32_t(item->x)), Sint16(int32_t(item->y)), char(item->character),
+        characterColor(target, pixel_trunc(item->x), pixel_trunc(item->y), char(item->character),
                        colour_for_drawing(item->colour, item->alpha));
         break;
     default:

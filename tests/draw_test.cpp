@@ -87,6 +87,7 @@ TEST_F(Draw, ColoursGreyAndAlpha)
         {0x123456FFu, 0.0f, false, 0x12345600u},
         {0x123456FFu, 1.5f, false, 0x123456FFu},    // held to the byte
         {0x123456FFu, -0.5f, false, 0x12345600u},
+        {0x123456FFu, NAN, false, 0x12345600u},
         {0xFF0000FFu, 0.5f, true, 0x4C4C4C7Fu},
     };
     for (const Case &c : cases) {
@@ -267,6 +268,36 @@ TEST_F(Draw, FillRectanglesRoundToPixels)
         rows += '/';
     }
     EXPECT_EQ(rows, "....../..###./..###./....../");
+}
+
+TEST_F(Draw, GeometryOutOfRangeDrawsNothing)
+{
+    // 16-bit pixel coordinates must not wrap far-away items onto the screen,
+    // and a rectangle of negative size is empty.
+    SurfaceEntry img = image_of(4, 4, {255, 255, 255, 255});
+    struct Case {
+        const char *what;
+        void (*queue)(SurfaceEntry *img, SurfaceEntry *target);
+    } cases[] = {
+        {"image far right", [](SurfaceEntry *i, SurfaceEntry *t) { draw_queue_image(i, t, 65536 + 10, 10, 0, 1, 0, 0); }},
+        {"image far left", [](SurfaceEntry *i, SurfaceEntry *t) { draw_queue_image(i, t, -65536 + 10, 10, 0, 1, 0, 0); }},
+        {"fill far right", [](SurfaceEntry *, SurfaceEntry *t) { draw_queue_fill(zeb_frect{65536 + 10, 10, 4, 4}, t, 0xFFFFFFFFu, 0, 1, 0, 0); }},
+        {"blended fill far right", [](SurfaceEntry *, SurfaceEntry *t) { draw_queue_fill(zeb_frect{65536 + 10, 10, 4, 4}, t, 0xFFFFFFFFu, 0, 1, 0, 1); }},
+        {"box far down", [](SurfaceEntry *, SurfaceEntry *t) { draw_queue_box(zeb_frect{10, 65536 + 10, 4, 4}, t, 0xFFFFFFFFu, 0, 1, 0); }},
+        {"fill of negative width", [](SurfaceEntry *, SurfaceEntry *t) { draw_queue_fill(zeb_frect{100, 10, -4, 4}, t, 0xFFFFFFFFu, 0, 1, 0, 0); }},
+        {"character far right", [](SurfaceEntry *, SurfaceEntry *t) { draw_queue_char('H', 65536 + 14, 14, t, 0xFFFFFFFFu, 0, 1); }},
+    };
+    for (const Case &c : cases) {
+        paint(screen, XsdlPixel{0, 0, 0, 255});
+        draw_lists_clear();
+        c.queue(&img, &target);
+        render_frame();
+        int lit = 0;
+        for (int y = 0; y < screen->h; y++)
+            for (int x = 0; x < screen->w; x++) lit += at(x, y).r != 0;
+        EXPECT_EQ(lit, 0) << c.what;
+    }
+    SDL_FreeSurface(img.pixels);
 }
 
 TEST_F(Draw, RotatedFillIsAPolygon)
