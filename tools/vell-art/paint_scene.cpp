@@ -160,10 +160,14 @@ void paint_hills(Canvas &c, const ArtParams &p, const ArtContext &) {
   for (int i = 0; i < tufts; i++) {
     double tx = art_hash01(i, 1, seed) * c.w;
     double ty = hill_y(tx, p, c.w) + 6 + art_hash01(i, 2, seed) * (c.h - hill_y(tx, p, c.w)) * 0.6;
-    double r = 3 + art_hash01(i, 3, seed) * 5;
-    set_rgba(cr, rgba_alpha(tuft, 0.55));
+    double r = 2.5 + art_hash01(i, 3, seed) * 3.5;
+    // A shrub: dark mass, then a lit crown up and to the left.
+    set_rgba(cr, rgba_alpha(tuft, 0.7));
     cairo_arc(cr, tx, ty, r, 0, 2 * M_PI);
     cairo_arc(cr, tx + r, ty + 1, r * 0.8, 0, 2 * M_PI);
+    cairo_fill(cr);
+    set_rgba(cr, rgba_alpha(rgba_scale(top, 1.15), 0.6));
+    cairo_arc(cr, tx - r * 0.3, ty - r * 0.35, r * 0.45, 0, 2 * M_PI);
     cairo_fill(cr);
   }
   cairo_path_destroy(shape);

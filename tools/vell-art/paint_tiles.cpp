@@ -144,9 +144,52 @@ void metal_fill(cairo_t *cr, double y0, double y1, Rgba iron) {
 
 }  // namespace
 
+namespace {
+
+// A grille over a whole row: rails along the top and bottom joined by rods,
+// so the locked letters stay visible behind the iron.
+void iron_grille(Canvas &c, const ArtParams &p, Rgba iron) {
+  cairo_t *cr = c.cr;
+  double rail = c.h * 0.2, pitch = p.num("rod-pitch", 19.5), rod = p.num("rod", 4);
+  cairo_new_path(cr);
+  for (double x = pitch / 2; x < c.w; x += pitch) cairo_rectangle(cr, x - rod / 2, rail / 2, rod, c.h - rail);
+  cairo_path_t *rods = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  path_round_rect(cr, 1, 1, c.w - 2, rail, rail / 3);
+  path_round_rect(cr, 1, c.h - 1 - rail, c.w - 2, rail, rail / 3);
+  cairo_path_t *rails = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  draw_shadow(cr, rods, p.color("shadow", "#000000@0.6"), 1.5, 1.5, 1);
+  draw_shadow(cr, rails, p.color("shadow", "#000000@0.6"), 0, 2, 2);
+  for (double x = pitch / 2; x < c.w; x += pitch) {
+    cairo_rectangle(cr, x - rod / 2, rail / 2, rod, c.h - rail);
+    set_linear(cr, x - rod / 2, 0, rgba_scale(iron, 1.6), x + rod / 2, 0, rgba_scale(iron, 0.5));
+    cairo_fill(cr);
+  }
+  for (int k = 0; k < 2; k++) {
+    double y = k ? c.h - 1 - rail : 1;
+    path_round_rect(cr, 1, y, c.w - 2, rail, rail / 3);
+    metal_fill(cr, y, y + rail, iron);
+    cairo_fill(cr);
+    for (double x = pitch / 2; x < c.w; x += pitch) rivet(cr, x, y + rail / 2, rail * 0.3, iron);
+  }
+  cairo_append_path(cr, rails);
+  set_rgba(cr, rgba_scale(iron, 0.3));
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_path_destroy(rails);
+  cairo_path_destroy(rods);
+}
+
+}  // namespace
+
 void paint_iron_bar(Canvas &c, const ArtParams &p, const ArtContext &) {
   cairo_t *cr = c.cr;
   Rgba iron = p.color("color", "iron");
+  if (p.num("grille", 0) != 0) {
+    iron_grille(c, p, iron);
+    return;
+  }
   double m = 2;
   path_round_rect(cr, m, m, c.w - 2 * m, c.h - 2 * m, 3);
   cairo_path_t *shape = cairo_copy_path(cr);
