@@ -139,6 +139,25 @@ void paint_button(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
     draw_bevel(cr, shape, p.color("bevel-dark", "#000000@0.45"), p.color("bevel-light", "#fff4d6@0.5"), 3);
   else
     draw_bevel(cr, shape, p.color("bevel-light", "#fff4d6@0.75"), p.color("bevel-dark", "#000000@0.5"), 3);
+  if (!wood) {
+    // A carved groove just inside the edge frames the label.
+    double g = p.num("groove", 5);
+    plaque_path(cr, x + g, y + g, w - 2 * g, h - 2 * g, false);
+    cairo_path_t *groove = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 0.8, 0.8);
+    cairo_append_path(cr, groove);
+    set_rgba(cr, p.color("groove-light", "#fff4d6@0.45"));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    cairo_append_path(cr, groove);
+    set_rgba(cr, p.color("groove-dark", "#000000@0.35"));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_path_destroy(groove);
+  }
   // Iron or gold rim.
   cairo_append_path(cr, shape);
   set_rgba(cr, hover || released ? p.color("rim-lit", "gold-dark") : p.color("rim", wood ? "wood*0.4" : "ink"));
