@@ -457,3 +457,30 @@ TEST_F(Surface, DisplayMoviesFindOrAddTheirImage)
     }
     drop_wad(wad);
 }
+
+TEST_F(Surface, LoadWalksUseTheImageSteps)
+{
+    zeb_wad *wad = make_wad({{"img/a.bmp", solid(6, 4, {1, 2, 3, 255})}});
+    MovieMedia media{};
+    media.load_display = surface_load_display;
+    media.unload_display = surface_unload_display;
+    movie_set_media(&media);
+    char file[] = "img/a.bmp";
+    Movie *group = movie_new(MOVIE_PARALLEL);
+    Movie *display = movie_new(MOVIE_DISPLAY);
+    display->display.file = file;
+    array_push(&group->parallel.children, display);
+
+    EXPECT_EQ(movie_load_resources(group, wad), 1);
+    ASSERT_NE(display->display.surface, nullptr);
+    EXPECT_NE(display->display.surface->pixels, nullptr);
+    movie_unload_resources(group);
+    EXPECT_EQ(display->display.surface->pixels, nullptr);
+
+    movie_set_media(nullptr);
+    array_free_storage(&group->parallel.children);
+    display->display.file = nullptr;
+    movie_free(display);
+    movie_free(group);
+    drop_wad(wad);
+}
