@@ -26,6 +26,7 @@ constexpr PainterEntry painters[] = {
     {"shield", paint_shield},     {"tray", paint_tray},           {"shelf", paint_shelf},
     {"frame", paint_frame},       {"badge", paint_badge},         {"toggle", paint_toggle},
     {"check", paint_check},       {"crumb", paint_crumb},         {"board-sample", paint_board_sample},
+    {"cracks", paint_cracks},
 };
 
 int usage() {

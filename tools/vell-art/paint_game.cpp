@@ -209,10 +209,18 @@ void paint_toggle(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
 void paint_check(Canvas &c, const ArtParams &p, const ArtContext &) {
   cairo_t *cr = c.cr;
   double w = c.w, h = c.h;
-  // A brush-stroke tick: a short down stroke and a long rising one.
-  cairo_move_to(cr, w * 0.18, h * 0.52);
-  cairo_line_to(cr, w * 0.42, h * 0.78);
-  cairo_curve_to(cr, w * 0.55, h * 0.5, w * 0.68, h * 0.32, w * 0.84, h * 0.16);
+  if (p.str("shape", "tick") == "cross") {
+    // Two crossed strokes: an action that is not allowed.
+    cairo_move_to(cr, w * 0.2, h * 0.2);
+    cairo_line_to(cr, w * 0.8, h * 0.8);
+    cairo_move_to(cr, w * 0.8, h * 0.2);
+    cairo_line_to(cr, w * 0.2, h * 0.8);
+  } else {
+    // A brush-stroke tick: a short down stroke and a long rising one.
+    cairo_move_to(cr, w * 0.18, h * 0.52);
+    cairo_line_to(cr, w * 0.42, h * 0.78);
+    cairo_curve_to(cr, w * 0.55, h * 0.5, w * 0.68, h * 0.32, w * 0.84, h * 0.16);
+  }
   cairo_path_t *mark = cairo_copy_path(cr);
   cairo_new_path(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -276,4 +284,44 @@ void paint_board_sample(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
       cairo_surface_destroy(img);
     }
   }
+}
+
+void paint_cracks(Canvas &c, const ArtParams &p, const ArtContext &) {
+  cairo_t *cr = c.cr;
+  int stage = static_cast<int>(p.num("stage", 1));
+  uint32_t seed = static_cast<uint32_t>(p.num("seed", 61));
+  double cx = c.w / 2.0, cy = c.h / 2.0;
+  // Cracks run out from near the centre; every stage adds branches and
+  // carries the old ones further, so the stages play as one growing break.
+  cairo_new_path(cr);
+  const int arms = 6;
+  for (int a = 0; a < arms; a++) {
+    int first = a < 3 ? 1 : a < 5 ? 2 : 3;  // the stage this arm appears in
+    if (stage < first) continue;
+    double angle = (a + art_hash01(a, 0, seed) * 0.7) * 2 * M_PI / arms;
+    double x = cx + (art_hash01(a, 1, seed) - 0.5) * 4, y = cy + (art_hash01(a, 2, seed) - 0.5) * 4;
+    cairo_move_to(cr, x, y);
+    for (int s = 0; s < stage - first + 2; s++) {
+      angle += (art_hash01(a, s + 3, seed) - 0.5) * 0.9;
+      double len = c.w * (0.09 + 0.06 * art_hash01(a, s + 20, seed));
+      x += std::cos(angle) * len;
+      y += std::sin(angle) * len;
+      cairo_line_to(cr, x, y);
+    }
+  }
+  cairo_path_t *lines = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_save(cr);
+  cairo_translate(cr, 0.7, 0.7);
+  cairo_append_path(cr, lines);
+  set_rgba(cr, p.color("light", "#fff4dc@0.55"));
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+  cairo_append_path(cr, lines);
+  set_rgba(cr, p.color("color", "carve"));
+  cairo_set_line_width(cr, 0.8 + 0.3 * stage);
+  cairo_stroke(cr);
+  cairo_path_destroy(lines);
 }

@@ -65,6 +65,7 @@ void paint_badge(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_toggle(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_check(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_crumb(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_cracks(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 // For previews only: a sample board of letter blocks.
 void paint_board_sample(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 
