@@ -59,9 +59,13 @@ TEST(Alloc, FreedBlockIsReusedByItsClass)
 TEST(Alloc, PrimePoolLeavesBlocksOnTheList)
 {
     Pooling on;
+    // Priming takes what the list already holds first, so afterwards the
+    // list holds at least the primed count and never loses blocks.
     unsigned k = unsigned(zeb_size_class(200));
     unsigned before = zeb_pool_count(k);
-    zeb_prime_pool(5, 200);
+    zeb_prime_pool(before + 5, 200);
+    EXPECT_EQ(zeb_pool_count(k), before + 5);
+    zeb_prime_pool(2, 200);
     EXPECT_EQ(zeb_pool_count(k), before + 5);
 }
 
