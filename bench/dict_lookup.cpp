@@ -16,22 +16,25 @@ namespace {
 // alphabetical order, depth-first.
 struct Node {
     bool terminal = false;
-    std::vector<std::pair<char, Node>> kids;
-    Node &kid(char c)
-    {
-        for (auto &k : kids)
-            if (k.first == c) return k.second;
-        kids.emplace_back(c, Node{});
-        return kids.back().second;
-    }
+    std::vector<char> letters;  // kids[i] follows letters[i]
+    std::vector<Node> kids;
 };
+
+Node &node_kid(Node &n, char c)
+{
+    for (size_t i = 0; i < n.letters.size(); ++i)
+        if (n.letters[i] == c) return n.kids[i];
+    n.letters.push_back(c);
+    n.kids.emplace_back();
+    return n.kids.back();
+}
 
 void encode(const Node &n, uint8_t code, bool sibling, std::vector<uint8_t> &out)
 {
     out.push_back(uint8_t(code | (sibling ? 0x20 : 0) | (n.kids.empty() ? 0 : 0x40) |
                           (n.terminal ? 0x80 : 0)));
     for (size_t i = 0; i < n.kids.size(); ++i)
-        encode(n.kids[i].second, uint8_t(n.kids[i].first - 'a'), i + 1 < n.kids.size(), out);
+        encode(n.kids[i], uint8_t(n.letters[i] - 'a'), i + 1 < n.kids.size(), out);
 }
 
 struct Fixture {
@@ -54,7 +57,7 @@ struct Fixture {
         Node roots[26];
         for (const std::string &w : words) {  // the list is sorted, so kids are too
             Node *n = &roots[w[0] - 'a'];
-            for (size_t i = 1; i < w.size(); ++i) n = &n->kid(w[i]);
+            for (size_t i = 1; i < w.size(); ++i) n = &node_kid(*n, w[i]);
             n->terminal = true;
         }
         std::vector<uint8_t> nodes;
