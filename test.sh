@@ -14,7 +14,7 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEB_SANITIZE=ON -DZEB_DATA=OFF -DZEB_WERROR=$werror >/dev/null
 cmake --build build-asan -j"$jobs"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZEB_FUZZ=ON -DZEB_TESTS=OFF -DZEB_BENCH=OFF -DZEB_DATA=OFF >/dev/null
+  -DZEB_FUZZ=ON -DZEB_TESTS=OFF -DZEB_BENCH=OFF -DZEB_DATA=OFF -DZEB_TOOLS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
 
 echo "== fuzz targets (bounded runs)"
