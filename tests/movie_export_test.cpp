@@ -66,6 +66,8 @@ std::string export_all(std::initializer_list<Movie *> movies)
     std::fclose(out);
     std::string s(buf, len);
     std::free(buf);
+    // Monadic records are never freed by movie_free: these are the test's own.
+    for (uint32_t i = 0; i < list.count; i++) static_cast<Movie *>(array_get(&list, i))->flags &= ~MOVIE_MONADIC;
     movie_list_free(&list);
     array_free_storage(&list);
     return s;
