@@ -96,17 +96,28 @@ void voice_render(const Voice &v, std::vector<float> &out, size_t at)
     double grain_level = 1;
     size_t grain_len = size_t(std::max(1.0, v.grain * SYNTH_RATE));
 
-    // Karplus-Strong string: a delay line of one period filled with noise.
+    // Karplus-Strong string: a delay line filled with noise, fed back through
+    // a two-point average (half a sample of delay) and an all-pass that adds
+    // the fraction of a sample needed to tune the loop to the frequency.
     std::vector<double> string;
     size_t string_pos = 0;
+    double string_last = 0, ap_c = 0, ap_x1 = 0, ap_y1 = 0;
     if (v.wave == Wave::PLUCK) {
-        size_t len = size_t(std::max(2.0, std::round(SYNTH_RATE / std::max(v.freq, 20.0))));
+        double period = SYNTH_RATE / std::max(v.freq, 20.0);
+        size_t len = size_t(std::max(2.0, std::floor(period - 0.6)));
+        double fraction = period - 0.5 - double(len);
+        ap_c = (1 - fraction) / (1 + fraction);
         string.resize(len);
         double prev = 0;
+        double mean = 0;
         for (double &s : string) {  // slightly smoothed noise: a softer attack
             prev = 0.5 * prev + 0.5 * rng.signed_unit();
             s = prev;
+            mean += s;
         }
+        mean /= double(len);
+        for (double &s : string)  // no offset: the loop would keep it ringing
+            s -= mean;
     }
 
     for (size_t i = 0; i < n; ++i) {
@@ -144,11 +155,15 @@ void voice_render(const Voice &v, std::vector<float> &out, size_t at)
             x = rng.signed_unit() * grain_level;
             break;
         case Wave::PLUCK: {
-            size_t nxt = (string_pos + 1) % string.size();
-            double s = string[string_pos];
-            string[string_pos] = v.damp * 0.5 * (s + string[nxt]);
-            string_pos = nxt;
-            x = s;
+            double out_s = string[string_pos];
+            double avg = v.damp * 0.5 * (out_s + string_last);
+            string_last = out_s;
+            double ap = ap_c * avg + ap_x1 - ap_c * ap_y1;
+            ap_x1 = avg;
+            ap_y1 = ap;
+            string[string_pos] = ap;
+            string_pos = (string_pos + 1) % string.size();
+            x = out_s;
             break;
         }
         case Wave::BELL:
