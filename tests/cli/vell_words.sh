@@ -58,6 +58,32 @@ c.stle word
 OUT
 diff -u "$work/expect" "$work/out" || fail "small archive answers differ"
 
+# The tree bytes match an encoder written here from the file format: 26
+# trees, children in alphabetical order, each node then its child subtree
+# then its sibling subtree (the header word is free).
+python3 - "$work/small.txt" "$work/root/words/wordlist.dat" <<'PY' || fail "tree bytes differ from the format"
+import struct, sys
+words = [w for w in open(sys.argv[1]).read().split() if w]
+def trie(ws):
+    kids = {}
+    for w in ws:
+        kids.setdefault(w[0], []).append(w[1:])
+    return {c: (("" in rest), trie([r for r in rest if r])) for c, rest in kids.items()}
+out = bytearray()
+def emit(letter, node, sibling):
+    end, kids = node
+    out.append((ord(letter) - 97) | (0x20 if sibling else 0) | (0x40 if kids else 0) | (0x80 if end else 0))
+    keys = sorted(kids)
+    for i, k in enumerate(keys):
+        emit(k, kids[k], i + 1 < len(keys))
+top = trie(words)
+for i in range(26):
+    c = chr(97 + i)
+    emit(c, top.get(c, (False, {})), False)
+got = open(sys.argv[2], "rb").read()
+sys.exit(0 if got[4:] == struct.pack(">I", len(out)) + bytes(out) else 1)
+PY
+
 # The shipped list: known words, and two compilations give the same bytes.
 "$bin/vell-wordlist" "$src/data/words/words.txt" "$work/full1.dat" >/dev/null
 "$bin/vell-wordlist" "$src/data/words/words.txt" "$work/full2.dat" >/dev/null
