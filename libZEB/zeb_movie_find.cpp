@@ -183,6 +183,29 @@ Movie **find_slot_where(Movie **start, Match match)
     return hit;
 }
 
+// The first hit of find_slot_where over each movie of the list in order. One
+// walk serves the whole list: a reference target expanded while an earlier
+// movie was searched in vain holds no match, so it is not searched again.
+template <typename Match>
+Movie *find_in_list_where(const zeb_array *list, Match match)
+{
+    SlotWalk w;
+    walk_begin(&w, nullptr, true);
+    Movie *hit = nullptr;
+    for (uint32_t i = 0; !hit && i < list->count; i++) {
+        push_slot(&w, static_cast<Movie **>(list->items) + i);
+        while (Movie **slot = walk_next(&w)) {
+            Movie *m = *slot;
+            if (m->type != MOVIE_REF && match(m)) {
+                hit = m;
+                break;
+            }
+        }
+    }
+    walk_end(&w);
+    return hit;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -202,10 +225,8 @@ Movie *movie_find(Movie *m, const char *name)
 
 Movie *movie_list_find(const zeb_array *list, const char *name)
 {
-    if (!list) return nullptr;
-    for (uint32_t i = 0; i < list->count; i++)
-        if (Movie *hit = movie_find(static_cast<Movie *>(array_get(list, i)), name)) return hit;
-    return nullptr;
+    if (!list || !name) return nullptr;
+    return find_in_list_where(list, [name](const Movie *m) { return names_equal(m->name, name); });
 }
 
 Movie *movie_find_type(Movie *m, MovieType type)
@@ -218,10 +239,7 @@ Movie *movie_find_type(Movie *m, MovieType type)
 Movie *movie_list_find_type(const zeb_array *list, MovieType type)
 {
     if (!list) return nullptr;
-    for (uint32_t i = 0; i < list->count; i++)
-        if (Movie *hit = movie_find_type(static_cast<Movie *>(array_get(list, i)), type))
-            return hit;
-    return nullptr;
+    return find_in_list_where(list, [type](const Movie *m) { return m->type == type; });
 }
 
 Movie *movie_list_replace(zeb_array *list, const char *name, Movie *replacement)
@@ -314,12 +332,11 @@ void load_problems_clear(void)
 int movie_resolve_refs(const zeb_array *list, MovieResolver resolver, void *arg)
 {
     if (!list) return 1;
-    zeb_array all;
-    array_init(&all);
-    all.step = 1024;
-    for (uint32_t i = 0; i < list->count; i++)
-        if (Movie *m = static_cast<Movie *>(array_get(list, i))) movie_flatten(m, &all);
-
+    // Names the resolver does not know are looked up in every movie of every
+    // tree, tree by tree in list order, each movie before what lies below it,
+    // following the references resolved so far. Searching the top-level
+    // movies is enough: a movie below one of them can only match where the
+    // search from its top-level movie would already have matched.
     int ok = 1;
     SlotWalk w;
     for (uint32_t i = 0; ok && i < list->count; i++) {
@@ -329,7 +346,7 @@ int movie_resolve_refs(const zeb_array *list, MovieResolver resolver, void *arg)
             Movie *m = *slot;
             if (m->type != MOVIE_REF || m->ref.target) continue;
             Movie *target = (resolver && m->name) ? resolver(m->name, arg) : nullptr;
-            if (!target) target = movie_list_find(&all, m->name);
+            if (!target) target = movie_list_find(list, m->name);
             if (!target) {
                 char *msg = str_printf("unresolved reference $%s", m->name ? m->name : "");
                 load_problem_add(msg, nullptr, 0);
@@ -341,7 +358,6 @@ int movie_resolve_refs(const zeb_array *list, MovieResolver resolver, void *arg)
         }
         walk_end(&w);
     }
-    array_free_storage(&all);
     return ok;
 }
 

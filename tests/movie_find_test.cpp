@@ -300,6 +300,24 @@ TEST_F(ResolveFixture, FirstDefinitionInListOrderWins)
     EXPECT_EQ(load_problem_count(), 0u);
 }
 
+TEST_F(ResolveFixture, SearchFollowsReferencesResolvedSoFar)
+{
+    // The first top-level tree reaches a definition through a reference
+    // resolved earlier in the pass, before its own later child of that name.
+    Movie *b_inner = mk(MOVIE_DELAY, "%A");
+    Movie *direct = mk(MOVIE_DELAY, "%A");
+    Movie *to_b = ref("%B");
+    top(with(mk(MOVIE_PARALLEL), {to_b, direct}));
+    Movie *user = ref("%A");
+    top(with(mk(MOVIE_PARALLEL, "%B"), {b_inner}));
+    top(with(mk(MOVIE_PARALLEL), {user}));
+    EXPECT_EQ(movie_resolve_refs(&list, nullptr, nullptr), 1);
+    EXPECT_EQ(to_b->ref.target, array_get(&list, 1));
+    EXPECT_EQ(user->ref.target, b_inner);
+    EXPECT_EQ(movie_list_find(&list, "%A"), b_inner);
+    EXPECT_EQ(movie_list_find_type(&list, MOVIE_DELAY), b_inner);
+}
+
 TEST_F(ResolveFixture, ResolverAnswerWins)
 {
     Movie *r = ref("%A");
