@@ -427,7 +427,7 @@ size_t only_one_len(const uchar *p, const uchar *end)
     return size_t(q - p);
 }
 
-// "-blend" spaces mode, K. *mode: 0 none, else the blend attribute.
+// "-blend", spaces and a mode, K. *attr: the blend attribute, ATTR_COUNT_ for "none".
 size_t blend_len(const uchar *p, const uchar *end, uint16_t *attr)
 {
     const uchar *q = p + 6;
@@ -568,7 +568,7 @@ void movie_scan_next(MovieScanner *s, MovieToken *t)
 
         size_t W = word_run(p, end);  // the word rules' length (>= 1 here)
         Best best;
-        int drop = 0;                 // 1: a skipped comment, 2: "-blend none"
+        bool drop = false;            // "-blend none": skipped like a comment
 
         if (c == '/') {
             if (p + 1 < end && p[1] == '/') {
@@ -611,7 +611,7 @@ void movie_scan_next(MovieScanner *s, MovieToken *t)
                     size_t l = blend_len(p, end, &attr);
                     if (l > best.len) {
                         best.offer(l, TOK_ATTR, attr, true);
-                        if (attr == ATTR_COUNT_) drop = 2;
+                        drop = attr == ATTR_COUNT_;
                     }
                 } else if (I >= 6 && (p[1] == 'T' || p[1] == 't')) {
                     best.offer(only_one_len(p, end), TOK_ATTR, ATTR_ONLY_ONE, false);
@@ -672,7 +672,7 @@ void movie_scan_next(MovieScanner *s, MovieToken *t)
             size_t taken = best.give_back ? best.len - 1 : best.len;
             s->line += count_newlines(p, taken);
             s->p = p + taken;
-            if (drop == 2) continue;
+            if (drop) continue;
             t->kind = best.kind;
             t->sub = best.sub;
             t->len = uint32_t(taken);

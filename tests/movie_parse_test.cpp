@@ -144,6 +144,22 @@ TEST_F(MovieParse, Grammar)
     }
 }
 
+TEST_F(MovieParse, EveryTypeNamesItselfAfterABadAttribute)
+{
+    const char *types[] = {"parallel", "sequence", "box", "fork", "mouse-action", "glyph-set",
+                           "display-text", "tween-linear", "tween-bezier", "tween-alpha", "tween-color",
+                           "display", "fill-rect", "report", "wait", "delay", "sound", "music"};
+    for (const char *type : types) {
+        for (const char *bad : {"-zz 1", "-default-glyph true", "-text"}) {
+            std::string src = std::string("sequence { ") + type + " n {\n " + bad + " } }";
+            if (std::string(type) == "display-text" && std::string(bad) == "-text") continue;
+            Parsed r = parse(src);
+            EXPECT_EQ(r.count, -1) << src;
+            EXPECT_EQ(r.errors, (std::vector<std::string>{"syntax error@2", in(type, 2)})) << src;
+        }
+    }
+}
+
 TEST_F(MovieParse, MessageHasTheExactFormat)
 {
     load_problems_clear();
