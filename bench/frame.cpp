@@ -165,6 +165,26 @@ void BM_RawBlits(benchmark::State &state)
 }
 BENCHMARK(BM_RawBlits)->Unit(benchmark::kMicrosecond);
 
+// The same frame with every small image drawn additively by the software
+// blend (the background stays an ordinary blit).
+void BM_AdditiveFrame(benchmark::State &state)
+{
+    Scene *s = scene();
+    for (auto _ : state) {
+        scene_advance(s);
+        draw_lists_clear();
+        draw_queue_image(&s->background, &screen_entry, 0, 0, 1000, 1, 0, 0);
+        for (const Sprite &sp : s->sprites)
+            draw_queue_image(&s->images[sp.image], &screen_entry, sp.x, sp.y, sp.z, 1, 0, 1);
+        draw_list_sort(&main_draw_list);
+        draw_list_render(&main_draw_list);
+        draw_list_render(&overlay_draw_list);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (SPRITES + 1));
+}
+BENCHMARK(BM_AdditiveFrame)->Unit(benchmark::kMicrosecond);
+
 // The engine's own share of a frame: queueing and sorting, no pixels.
 void BM_QueueAndSort(benchmark::State &state)
 {

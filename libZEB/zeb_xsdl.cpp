@@ -103,18 +103,72 @@ static void unlock_pair(SDL_Surface *a, SDL_Surface *b)
     if (SDL_MUSTLOCK(a)) SDL_UnlockSurface(a);
 }
 
-template <int Mode>
+// The format's masks, shifts and losses held in locals, so that pixel writes
+// cannot make the compiler read them again.
+struct FormatCopy {
+    uint32_t mask[4];
+    uint8_t shift[4], loss[4];
+
+    explicit FormatCopy(const SDL_PixelFormat *f)
+        : mask{f->Rmask, f->Gmask, f->Bmask, f->Amask},
+          shift{f->Rshift, f->Gshift, f->Bshift, f->Ashift},
+          loss{f->Rloss, f->Gloss, f->Bloss, f->Aloss}
+    {
+    }
+
+    XsdlPixel split(uint32_t v) const
+    {
+        return XsdlPixel{uint8_t(((v & mask[0]) >> shift[0]) << loss[0]),
+                         uint8_t(((v & mask[1]) >> shift[1]) << loss[1]),
+                         uint8_t(((v & mask[2]) >> shift[2]) << loss[2]),
+                         uint8_t(((v & mask[3]) >> shift[3]) << loss[3])};
+    }
+
+    uint32_t join(XsdlPixel p) const
+    {
+        return ((uint32_t(p.r >> loss[0]) << shift[0]) & mask[0]) |
+               ((uint32_t(p.g >> loss[1]) << shift[1]) & mask[1]) |
+               ((uint32_t(p.b >> loss[2]) << shift[2]) & mask[2]) |
+               ((uint32_t(p.a >> loss[3]) << shift[3]) & mask[3]);
+    }
+};
+
+template <int Bpp>
+static inline uint32_t row_read(const uint8_t *row, int x)
+{
+    if constexpr (Bpp == 2)
+        return reinterpret_cast<const uint16_t *>(row)[x];
+    else
+        return reinterpret_cast<const uint32_t *>(row)[x];
+}
+
+template <int Bpp>
+static inline void row_write(uint8_t *row, int x, uint32_t v)
+{
+    if constexpr (Bpp == 2)
+        reinterpret_cast<uint16_t *>(row)[x] = uint16_t(v);
+    else
+        reinterpret_cast<uint32_t *>(row)[x] = v;
+}
+
+// Blends the clipped area. SrcBpp 0 stands for a pixel size pixel_get does
+// not handle (every source pixel reads 127 in all four components).
+template <int Mode, int SrcBpp, int DstBpp>
 static void blend_area(SDL_Surface *source, SDL_Surface *target, int sx, int sy, int dx, int dy,
                        int w, int h)
 {
-    const SDL_PixelFormat *sf = source->format;
-    const bool src_known = pixel_size_known(source);
+    const FormatCopy sf(source->format), tf(target->format);
     for (int row = 0; row < h; row++) {
+        const uint8_t *srow = static_cast<const uint8_t *>(source->pixels) + (sy + row) * source->pitch;
+        uint8_t *trow = static_cast<uint8_t *>(target->pixels) + (dy + row) * target->pitch;
         for (int col = 0; col < w; col++) {
-            XsdlPixel s = src_known ? pixel_split(sf, pixel_read_raw(source, sx + col, sy + row))
-                                    : XsdlPixel{127, 127, 127, 127};
+            XsdlPixel s;
+            if constexpr (SrcBpp == 0)
+                s = XsdlPixel{127, 127, 127, 127};
+            else
+                s = sf.split(row_read<SrcBpp>(srow, sx + col));
             if (s.a == 0) continue;
-            XsdlPixel d = pixel_get(target, dx + col, dy + row);
+            XsdlPixel d = tf.split(row_read<DstBpp>(trow, dx + col));
             if constexpr (Mode == 1) {
                 d.r = blend_additive(d.r, (s.r * s.a) >> 8);
                 d.g = blend_additive(d.g, (s.g * s.a) >> 8);
@@ -128,8 +182,31 @@ static void blend_area(SDL_Surface *source, SDL_Surface *target, int sx, int sy,
                 d.g = blend_dodge(d.g, s.g);
                 d.b = blend_dodge(d.b, s.b);
             }
-            pixel_put(target, dx + col, dy + row, d);
+            row_write<DstBpp>(trow, dx + col, tf.join(d));
         }
+    }
+}
+
+template <int Mode, int DstBpp>
+static void blend_area_by_source(SDL_Surface *source, SDL_Surface *target, int sx, int sy, int dx,
+                                 int dy, int w, int h)
+{
+    switch (source->format->BytesPerPixel) {
+    case 2: blend_area<Mode, 2, DstBpp>(source, target, sx, sy, dx, dy, w, h); break;
+    case 4: blend_area<Mode, 4, DstBpp>(source, target, sx, sy, dx, dy, w, h); break;
+    default: blend_area<Mode, 0, DstBpp>(source, target, sx, sy, dx, dy, w, h); break;
+    }
+}
+
+template <int Mode>
+static void blend_area_by_formats(SDL_Surface *source, SDL_Surface *target, int sx, int sy, int dx,
+                                  int dy, int w, int h)
+{
+    // Targets of other pixel sizes take no writes.
+    switch (target->format->BytesPerPixel) {
+    case 2: blend_area_by_source<Mode, 2>(source, target, sx, sy, dx, dy, w, h); break;
+    case 4: blend_area_by_source<Mode, 4>(source, target, sx, sy, dx, dy, w, h); break;
+    default: break;
     }
 }
 
@@ -157,11 +234,11 @@ void blit_blend(SDL_Surface *source, SDL_Surface *target, int x, int y, int blen
     if (dy + h > clip.y + clip.h) h = clip.y + clip.h - dy;
     if (w >= 1 && h >= 1) {
         if (mode == 1)
-            blend_area<1>(source, target, sx, sy, dx, dy, w, h);
+            blend_area_by_formats<1>(source, target, sx, sy, dx, dy, w, h);
         else if (mode == 2)
-            blend_area<2>(source, target, sx, sy, dx, dy, w, h);
+            blend_area_by_formats<2>(source, target, sx, sy, dx, dy, w, h);
         else
-            blend_area<4>(source, target, sx, sy, dx, dy, w, h);
+            blend_area_by_formats<4>(source, target, sx, sy, dx, dy, w, h);
     }
     unlock_pair(source, target);
 }

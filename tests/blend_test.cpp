@@ -79,6 +79,36 @@ TEST(Blend, ClipsToTheTargetClipRectangle)
     }
 }
 
+TEST(Blend, OtherPixelSizes)
+{
+    struct Case {
+        const char *what;
+        int src_bits, dst_bits;
+        Uint32 dst_masks[4];
+        XsdlPixel source, target, expected;
+    } cases[] = {
+        {"onto a 565 target", 32, 16, {0xF800, 0x07E0, 0x001F, 0}, {200, 100, 0, 128}, {96, 96, 96, 0}, {192, 144, 96, 0}},
+        {"from a 24-bit source: 127 everywhere", 24, 32, {0xFF000000u, 0xFF0000u, 0xFF00u, 0xFFu}, {1, 2, 3, 0}, {10, 10, 10, 5}, {73, 73, 73, 5}},
+        {"onto a 24-bit target: nothing", 32, 24, {0xFF0000u, 0xFF00u, 0xFFu, 0}, {200, 100, 0, 128}, {96, 96, 96, 0}, {127, 127, 127, 127}},
+    };
+    for (const Case &c : cases) {
+        SDL_Surface *src = c.src_bits == 32 ? rgba_surface(1, 1)
+                                            : SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 24, 0xFF0000u, 0xFF00u, 0xFFu, 0);
+        SDL_Surface *dst = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, c.dst_bits, c.dst_masks[0], c.dst_masks[1],
+                                                c.dst_masks[2], c.dst_masks[3]);
+        pixel_put(src, 0, 0, c.source);
+        pixel_put(dst, 0, 0, c.target);
+        std::string raw_before(static_cast<char *>(dst->pixels), size_t(dst->format->BytesPerPixel));
+        blit_blend(src, dst, 0, 0, 1);
+        EXPECT_EQ(show(pixel_get(dst, 0, 0)), show(c.expected)) << c.what;
+        if (c.dst_bits == 24) {
+            EXPECT_EQ(raw_before, std::string(static_cast<char *>(dst->pixels), 3)) << c.what;
+        }
+        SDL_FreeSurface(src);
+        SDL_FreeSurface(dst);
+    }
+}
+
 TEST(Blend, SourceWithoutAlphaChannelDrawsNothing)
 {
     SDL_Surface *src = rgb_surface(2, 2), *dst = rgba_surface(2, 2);
