@@ -312,11 +312,12 @@ TEST_F(Snd, SoundInASequenceEndsAtOnce)
     for (int on : {1, 0}) {
         SCOPED_TRACE(on);
         audio_on = on;
-        Movie *seq = movie_new(MOVIE_SEQUENCE);
-        array_push(&seq->sequence.children, loaded_sound());
+        Movie *tpl = movie_new(MOVIE_SEQUENCE);
+        array_push(&tpl->sequence.children, loaded_sound());
         Movie *delay = movie_new(MOVIE_DELAY);
         delay->duration = 100;
-        array_push(&seq->sequence.children, delay);
+        array_push(&tpl->sequence.children, delay);
+        Movie *seq = movie_instantiate(tpl);
         zeb_frame_state f = at(1000);
         movie_start(seq, &f);
         f = at(1001);
@@ -327,6 +328,7 @@ TEST_F(Snd, SoundInASequenceEndsAtOnce)
         movie_update(seq, &f);
         EXPECT_TRUE(movie_is_done(seq));
         movie_free(seq);
+        movie_free(tpl);
     }
     EXPECT_EQ(joined(), "volume 96; play -1 0 -1");
     audio_on = 1;
