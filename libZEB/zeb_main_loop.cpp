@@ -1,0 +1,279 @@
+// The main loop: clock, update, reports, drawing and presentation, events.
+#include "zeb_main_loop.h"
+
+#include <SDL/SDL.h>
+
+#include "zeb_draw.h"
+#include "zeb_drects.h"
+#include "zeb_game.h"
+#include "zeb_game_methods.h"
+#include "zeb_movie.h"
+#include "zeb_screen.h"
+#include "zeb_surface.h"
+#include "zeb_video.h"
+
+zeb_frame_state frame_clock = {};
+zeb_frame_state action_clock = {};
+
+static uint32_t sdl_ticks(void)
+{
+    return SDL_GetTicks();
+}
+uint32_t (*zeb_ticks)(void) = sdl_ticks;
+
+int zeb_force_full_flip = 1;
+int zeb_idle_wait = 0;
+uint32_t ignore_activation_until = 0;
+zeb_loop_stats loop_stats = {};
+
+// Loop-private state.
+static uint32_t last_ticks = 0;  // t of the previous clock update
+static int draw_countdown = 1;
+static uint32_t frames_since_full_flip = 0;
+static int waiting = 0;
+static int stop_events = 0;
+static zeb_array dirty_rects = {0, 0, 16, nullptr};  // SDL_Rect records
+
+constexpr uint32_t FULL_FLIP_EVERY = 16;
+constexpr uint32_t ACTIVATION_GUARD_MS = 10000;
+
+static void free_movie(Movie *m)
+{
+    movie_free(m);
+}
+
+static const zeb_player_calls initial_player_calls = {
+    nullptr, nullptr, nullptr, free_movie, nullptr, nullptr,
+};
+zeb_player_calls player_calls = initial_player_calls;
+
+void player_calls_reset(void)
+{
+    player_calls = initial_player_calls;
+}
+
+// ---------------------------------------------------------------------------
+// Clock
+
+uint32_t clock_update(void)
+{
+    uint32_t t = zeb_ticks();
+    uint32_t d = t - last_ticks;
+    last_ticks = t;
+    frame_clock.delta = d;
+    frame_clock.time = t;
+    action_clock.time += d;
+    action_clock.delta = d;
+    return d;
+}
+
+void clock_set_time(uint32_t t)
+{
+    frame_clock.time = t;
+    action_clock.time = t;
+}
+
+void main_loop_reset(void)
+{
+    frame_clock = {};
+    action_clock = {};
+    last_ticks = 0;
+    draw_countdown = 1;
+    frames_since_full_flip = 0;
+    zeb_force_full_flip = 1;
+    waiting = 0;
+    stop_events = 0;
+    zeb_idle_wait = 0;
+    ignore_activation_until = 0;
+    loop_stats = {};
+    array_clear(&dirty_rects);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing and presentation
+
+static void present(SDL_Surface *screen)
+{
+    if (zeb_force_full_flip || frames_since_full_flip >= FULL_FLIP_EVERY) {
+        if (screen) SDL_Flip(screen);
+        zeb_force_full_flip = 0;
+        frames_since_full_flip = 0;
+        loop_stats.full_flips++;
+    } else if (zeb_drects_on) {
+        if (dirty_rects.count && screen) {
+            SDL_UpdateRects(screen, int(dirty_rects.count), static_cast<SDL_Rect *>(dirty_rects.items));
+            loop_stats.rect_updates++;
+            loop_stats.rects_sent += dirty_rects.count;
+        } else {
+            loop_stats.unpresented++;
+        }
+    } else if (zeb_full_flips) {
+        if (screen) SDL_Flip(screen);
+        loop_stats.full_flips++;
+    } else {
+        loop_stats.unpresented++;
+    }
+}
+
+static void draw_frame(void)
+{
+    draw_lists_clear();
+    screens_draw(&screen_entry);
+    draw_list_sort(&main_draw_list);
+    array_clear(&dirty_rects);
+    if (zeb_drects_on && drects.cells) {
+        drect_begin_frame();
+        drect_collect(&main_draw_list);
+        drect_collect(&overlay_draw_list);
+        drect_finish(&dirty_rects);
+    }
+    draw_list_render(&main_draw_list);
+    draw_list_render(&overlay_draw_list);
+    present(SDL_GetVideoSurface());
+    loop_stats.frames++;
+    frames_since_full_flip++;
+    draw_countdown = 1;
+    clock_update();
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+static void set_modifier(int bit, bool held)
+{
+    if (held) frame_clock.modifiers |= bit;
+    else frame_clock.modifiers &= ~bit;
+    action_clock.modifiers = frame_clock.modifiers;
+}
+
+static int modifier_bit(SDLKey key)
+{
+    switch (key) {
+    case SDLK_RSHIFT:
+    case SDLK_LSHIFT:
+        return ZEB_MOD_SHIFT;
+    case SDLK_RCTRL:
+    case SDLK_LCTRL:
+        return ZEB_MOD_CTRL;
+    case SDLK_RALT:
+    case SDLK_LALT:
+        return ZEB_MOD_ALT;
+    default:
+        return 0;
+    }
+}
+
+static void set_button(uint8_t button)
+{
+    frame_clock.button = button;
+    action_clock.button = button;
+}
+
+// Keeps the input state; returns 0 when the event is not passed on.
+static int note_event(const SDL_Event *e)
+{
+    switch (e->type) {
+    case SDL_VIDEOEXPOSE:
+        zeb_force_full_flip = 1;
+        return 1;
+    case SDL_ACTIVEEVENT: {
+        bool focus = (e->active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0;
+        if (!focus || frame_clock.time <= ignore_activation_until) return 1;
+        if (!e->active.gain) {
+            game_methods->set_idle_wait(1);
+            SDL_Surface *screen = SDL_GetVideoSurface();
+            if (zeb_full_screen && screen) video_change(screen->w, screen->h, 0, 0);
+            return 1;
+        }
+        zeb_force_full_flip = 1;
+        game_methods->set_idle_wait(0);
+        return 0;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int bit = modifier_bit(e->key.keysym.sym);
+        if (bit) set_modifier(bit, e->type == SDL_KEYDOWN);
+        return 1;
+    }
+    case SDL_MOUSEMOTION:
+        if (SDL_GetVideoSurface()) {
+            float x = float(e->motion.x), y = float(e->motion.y);
+            frame_clock.mouse_x = x;
+            frame_clock.mouse_y = y;
+            frame_clock.rel_x = float(e->motion.xrel);
+            frame_clock.rel_y = float(e->motion.yrel);
+            screen_to_view(x, y, &frame_clock.view_x, &frame_clock.view_y);
+            action_clock.mouse_x = x;
+            action_clock.mouse_y = y;
+            action_clock.rel_x = frame_clock.rel_x;
+            action_clock.rel_y = frame_clock.rel_y;
+            action_clock.view_x = frame_clock.view_x;
+            action_clock.view_y = frame_clock.view_y;
+        }
+        return 1;
+    case SDL_MOUSEBUTTONDOWN:
+        set_button(e->button.button);
+        stop_events = 1;
+        return 1;
+    case SDL_MOUSEBUTTONUP:
+        set_button(0);
+        stop_events = 1;
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+static void take_events(void)
+{
+    for (;;) {
+        SDL_Event e;
+        if (zeb_idle_wait && !waiting) {
+            if (!SDL_WaitEvent(&e)) return;
+            waiting = 1;
+        } else if (!SDL_PollEvent(&e)) {
+            waiting = 0;
+            return;
+        }
+        if (note_event(&e)) {
+            screens_event(&e);
+            clock_update();
+        }
+        if (stop_events) return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The pass
+
+int zeb_main_pass(void)
+{
+    loop_stats.passes++;
+    stop_events = 0;
+    uint32_t d = clock_update();
+    int updated = 0;
+    if (d > 0) {
+        updated = 1;
+        loop_stats.updates++;
+        int changed = screens_update(&frame_clock);
+        draw_countdown--;
+        if (changed) return updated;
+        clock_update();
+    }
+    zeb_array *reports = player_calls.reports ? player_calls.reports() : nullptr;
+    int changed = screens_report(reports);
+    if (player_calls.reports_clear) player_calls.reports_clear();
+    if (changed) return updated;
+    clock_update();
+    if (draw_countdown <= 0) draw_frame();
+    take_events();
+    return updated;
+}
+
+void zeb_main_loop(void)
+{
+    clock_update();
+    for (;;) {
+        if (!zeb_main_pass()) SDL_Delay(1);
+    }
+}
