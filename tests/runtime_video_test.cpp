@@ -1,0 +1,201 @@
+// Video modes, "-geom" and the dirty-rectangle grid.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "zeb_draw.h"
+#include "zeb_drects.h"
+#include "zeb_game.h"
+#include "zeb_harness.h"
+#include "zeb_main_loop.h"
+#include "zeb_surface.h"
+#include "zeb_video.h"
+
+namespace {
+
+TEST(RuntimeVideo, GeomTextAndModeSize)
+{
+    struct {
+        const char *geom;
+        int width, height, depth;       // requested after parsing
+        int mode_width, mode_height;    // what video_set_mode opens
+    } cases[] = {
+        {"800x600", 800, 600, 0, 800, 600},
+        {"1024x0", 1024, 0, 0, 1024, 768},
+        {"640x0", 640, 0, 0, 640, 600},
+        {"0x768", 1896, 768, 0, 1896, 768},  // C notation: 0x768 is hexadecimal
+        {"0x0", 0, 0, 0, 800, 600},
+        {"00x500", 0, 500, 0, 800, 500},
+        {"800x600x32", 800, 600, 32, 800, 600},
+        {"640x480x", 640, 480, 0, 640, 480},
+        {"010x010", 8, 8, 0, 8, 8},
+    };
+    for (const auto &c : cases) {
+        harness_session h;
+        geom_parse(c.geom);
+        EXPECT_EQ(zeb_requested_mode.width, c.width) << c.geom;
+        EXPECT_EQ(zeb_requested_mode.height, c.height) << c.geom;
+        EXPECT_EQ(zeb_requested_mode.depth, c.depth) << c.geom;
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+        zeb_full_screen = 0;
+        video_mode out = {};
+        video_set_mode(zeb_requested_mode, &out);
+        EXPECT_EQ(out.width, c.mode_width) << c.geom;
+        EXPECT_EQ(out.height, c.mode_height) << c.geom;
+        EXPECT_FLOAT_EQ(video_scale.x, float(c.mode_width) * 0.00125f) << c.geom;
+        EXPECT_EQ(screen_entry.pixels, SDL_GetVideoSurface());
+    }
+}
+
+TEST(RuntimeVideo, MalformedGeomIsFatal)
+{
+    for (const char *geom : {"x600", "800", "", "800x", "a00x600", "800xx600"}) {
+        harness_session h;
+        testing::internal::CaptureStderr();
+        harness_exit_status s = harness_catch_exit([&] { geom_parse(geom); });
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(s.ended && s.abnormal) << geom;
+        EXPECT_EQ(err.rfind("Error: bad format for -geom. use WxHxBpp, or WxH. Example: 800x600x16", 0), 0u)
+            << geom;
+    }
+}
+
+TEST(RuntimeVideo, DepthIsTheDesktopsInAWindowAndSixteenInFullScreen)
+{
+    harness_session h;
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    int desktop = video_desktop_depth();
+    video_mode out = {};
+    zeb_full_screen = 0;
+    video_set_mode({800, 600, 32, 0}, &out);
+    EXPECT_EQ(out.depth, desktop ? desktop : 16);
+    EXPECT_EQ(video_desktop_depth(), desktop);  // read once
+    zeb_full_screen = 1;
+    video_set_mode({800, 600, 32, 0}, &out);
+    EXPECT_EQ(out.depth, 16);
+}
+
+TEST(RuntimeVideo, ModeSettingStartsTheActivationGuard)
+{
+    harness_session h;
+    frame_clock.time = 2500;
+    ASSERT_EQ(harness_open_media(), 1);
+    EXPECT_EQ(ignore_activation_until, 12500u);
+}
+
+TEST(RuntimeVideo, ChangeToTheCurrentModeDoesNothing)
+{
+    harness_session h;
+    ASSERT_EQ(harness_open_media(), 1);
+    SDL_Surface *before = SDL_GetVideoSurface();
+    frame_clock.time = 5000;
+    video_change(800, 600, 0, 0);
+    EXPECT_EQ(ignore_activation_until, 10000u);  // no new mode
+    EXPECT_EQ(SDL_GetVideoSurface(), before);
+    video_change(640, 480, 0, 0);
+    EXPECT_EQ(SDL_GetVideoSurface()->w, 640);
+    EXPECT_EQ(drects.cells[1].rect.x, 80.0f);  // grid rebuilt for 640 wide
+}
+
+// ---------------------------------------------------------------------------
+// Dirty rectangles (800x600, 8x8 grid: cells of 100x75)
+
+DrawItem fill(float x, float y, float w, float h, uint32_t colour = 0xff0000ff)
+{
+    DrawItem d = {};
+    d.kind = DRAW_FILL;
+    d.rect = {x, y, w, h};
+    d.colour = colour;
+    d.alpha = 1.0f;
+    return d;
+}
+
+using frame = std::vector<DrawItem>;
+
+std::vector<SDL_Rect> run_frame(const frame &items)
+{
+    zeb_array list = {0, 0, 16, nullptr};
+    for (const DrawItem &d : items) array_push_copy(&list, &d, sizeof d);
+    zeb_array out = {0, 0, 16, nullptr};
+    drect_begin_frame();
+    drect_collect(&list);
+    drect_finish(&out);
+    std::vector<SDL_Rect> rects;
+    for (uint32_t i = 0; i < out.count; i++) rects.push_back(*array_item<SDL_Rect>(&out, i));
+    for (uint32_t i = 0; i < list.count; i++)
+        EXPECT_EQ(array_item<DrawItem>(&list, i)->flags & DRAW_SKIP, 0u) << "item " << i;
+    array_free_storage(&list);
+    array_free_storage(&out);
+    return rects;
+}
+
+struct rect {
+    int x, y, w, h;
+};
+
+TEST(RuntimeDrects, ChangedCellsGiveRunsAndMergedRectangles)
+{
+    struct {
+        const char *name;
+        frame first, second;
+        std::vector<rect> want;  // from the second frame
+    } cases[] = {
+        {"identical frames", {fill(10, 10, 20, 20)}, {fill(10, 10, 20, 20)}, {}},
+        {"item moves to the right neighbour", {fill(10, 10, 20, 20)}, {fill(110, 10, 20, 20)},
+         {{0, 0, 200, 75}}},
+        {"two stacked cells", {fill(10, 10, 20, 20), fill(10, 85, 20, 20)},
+         {fill(10, 10, 20, 20, 0x00ff00ff), fill(10, 85, 20, 20, 0x00ff00ff)}, {{0, 0, 100, 150}}},
+        {"two apart in one row", {}, {fill(10, 10, 20, 20), fill(310, 10, 20, 20)},
+         {{0, 0, 100, 75}, {300, 0, 100, 75}}},
+        {"touching edges only", {}, {fill(100, 75, 100, 75)}, {{100, 75, 100, 75}}},
+        {"a run over a different run is not merged", {}, {fill(10, 10, 150, 20), fill(10, 85, 20, 20)},
+         {{0, 0, 200, 75}, {0, 75, 100, 75}}},
+        {"runs of the same span merge", {}, {fill(50, 10, 100, 100)}, {{0, 0, 200, 150}}},
+        {"item removed", {fill(710, 535, 20, 20)}, {}, {{700, 525, 100, 75}}},
+    };
+    for (const auto &c : cases) {
+        harness_session h;
+        drect_init(8, 8, 800, 600);
+        run_frame(c.first);
+        std::vector<SDL_Rect> got = run_frame(c.second);
+        ASSERT_EQ(got.size(), c.want.size()) << c.name;
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].x, c.want[i].x) << c.name;
+            EXPECT_EQ(got[i].y, c.want[i].y) << c.name;
+            EXPECT_EQ(got[i].w, c.want[i].w) << c.name;
+            EXPECT_EQ(got[i].h, c.want[i].h) << c.name;
+        }
+    }
+}
+
+TEST(RuntimeDrects, ItemsOutsideEveryCellStaySkipped)
+{
+    harness_session h;
+    drect_init(3, 3, 800, 600);  // cells of 266x200; columns 798-799 belong to none
+    zeb_array list = {0, 0, 16, nullptr};
+    DrawItem outside = fill(798.5f, 10, 1, 1), inside = fill(10, 10, 1, 1);
+    array_push_copy(&list, &outside, sizeof outside);
+    array_push_copy(&list, &inside, sizeof inside);
+    zeb_array out = {0, 0, 16, nullptr};
+    drect_begin_frame();
+    drect_collect(&list);
+    drect_finish(&out);
+    EXPECT_EQ(array_item<DrawItem>(&list, 0)->flags & DRAW_SKIP, DRAW_SKIP);
+    EXPECT_EQ(array_item<DrawItem>(&list, 1)->flags & DRAW_SKIP, 0u);
+    EXPECT_EQ(out.count, 1u);
+    array_free_storage(&list);
+    array_free_storage(&out);
+}
+
+TEST(RuntimeDrects, DegenerateGridStillWorks)
+{
+    harness_session h;
+    drect_init(0, -2, 800, 600);  // "-U 0 -2": one cell
+    EXPECT_EQ(drects.columns, 1);
+    EXPECT_EQ(drects.rows, 1);
+    std::vector<SDL_Rect> got = run_frame({fill(10, 10, 5, 5)});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].w, 800);
+}
+
+}  // namespace
