@@ -316,16 +316,45 @@ static Movie *clone_cargo_field(const Movie *cargo)
     return cargo ? movie_clone(cargo) : nullptr;
 }
 
+// The movies being cloned, outermost first. A reference whose target is
+// among them leads round in a circle (a movie that refers to itself, directly
+// or through others): its copy gets no target instead of an endless copy.
+static zeb_array clone_path = {0, 0, 16, nullptr};
+
+static bool cloning(const Movie *m)
+{
+    for (uint32_t i = 0; i < clone_path.count; i++)
+        if (array_get(&clone_path, i) == m) return true;
+    return false;
+}
+
+static Movie *clone_body(const Movie *src);
+
 Movie *movie_clone(const Movie *src)
 {
     if (!src || src->type == MOVIE_UNDEF || src->type >= MOVIE_MAX_TYPES) return nullptr;
+    array_push(&clone_path, const_cast<Movie *>(src));
+    Movie *m = clone_body(src);
+    clone_path.count--;
+    if (clone_path.count == 0) array_free_storage(&clone_path);
+    return m;
+}
+
+static Movie *clone_body(const Movie *src)
+{
     if (src->type == MOVIE_CARGO) return clone_cargo(src);
     Movie *m = clone_common(src);
     switch (src->type) {
-    case MOVIE_REF:
-        m->ref.target = src->ref.target ? movie_instantiate(src->ref.target) : nullptr;
+    case MOVIE_REF: {
+        Movie *target = src->ref.target;
+        if (target && cloning(target)) {
+            zeb_warn("reference $%s leads back to itself", src->name ? src->name : "");
+            target = nullptr;
+        }
+        m->ref.target = target ? movie_instantiate(target) : nullptr;
         m->ref.owns_target = src->ref.owns_target;
         break;
+    }
     case MOVIE_BOX:
         m->box.borrowed = src->box.borrowed;
         m->box.child = src->box.child ? movie_instantiate(src->box.child) : nullptr;

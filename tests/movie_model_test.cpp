@@ -436,6 +436,44 @@ TEST(MovieModel, ReferenceInstanceOwnsItsTargetInstance)
     movie_free(target);
 }
 
+TEST(MovieModel, CircularReferencesCloneOnce)
+{
+    // A { $B }, B { $A }: instantiating A copies A, B, and a reference back
+    // to A without a target (the player binds it by name when it starts).
+    Movie *a = named(MOVIE_PARALLEL, "A");
+    Movie *b = named(MOVIE_PARALLEL, "B");
+    Movie *to_b = named(MOVIE_REF, "B");
+    Movie *to_a = named(MOVIE_REF, "A");
+    to_b->ref.target = b;
+    to_a->ref.target = a;
+    add_child(a, to_b);
+    add_child(b, to_a);
+    Movie *i = movie_instantiate(a);
+    Movie *ib = static_cast<Movie *>(array_get(&i->parallel.children, 0))->ref.target;
+    ASSERT_NE(ib, nullptr);
+    EXPECT_STREQ(ib->name, "B");
+    Movie *back = static_cast<Movie *>(array_get(&ib->parallel.children, 0));
+    EXPECT_EQ(back->type, MOVIE_REF);
+    EXPECT_STREQ(back->name, "A");
+    EXPECT_EQ(back->ref.target, nullptr);
+    movie_free(i);
+    // Instantiating again gives the same shape (nothing left over).
+    Movie *j = movie_instantiate(b);
+    Movie *ja = static_cast<Movie *>(array_get(&j->parallel.children, 0))->ref.target;
+    ASSERT_NE(ja, nullptr);
+    EXPECT_EQ(static_cast<Movie *>(array_get(&ja->parallel.children, 0))->ref.target, nullptr);
+    movie_free(j);
+
+    Movie *self = named(MOVIE_REF, "S");
+    self->ref.target = self;
+    Movie *k = movie_instantiate(self);
+    EXPECT_EQ(k->ref.target, nullptr);
+    movie_free(k);
+    movie_free(self);
+    movie_free(a);
+    movie_free(b);
+}
+
 TEST(MovieModel, FreeReleasesOwnedParts)
 {
     // Instances with parked cargo instances, owning references, borrowed box
