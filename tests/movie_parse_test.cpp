@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zeb_movie_lang.h"
+#include "zeb_wad.h"
 
 namespace {
 
@@ -245,6 +247,63 @@ TEST(MovieParseFatal, JamEndsTheProcessWithStatusTwo)
             movie_parse_text("display { -f a } [", 18, nullptr);
         },
         ::testing::ExitedWithCode(2), "flex scanner jammed");
+}
+
+// A two-entry archive in the index format of zeb_wad.h.
+void put_u32(std::string &s, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
+}
+void align8(std::string &s)
+{
+    while (s.size() % 8) s += '\0';
+}
+std::string archive(const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    std::string s;
+    put_u32(s, 0);
+    align8(s);
+    for (auto &[name, data] : entries) {
+        put_u32(s, 0);
+        put_u32(s, uint32_t(data.size()));
+        put_u32(s, uint32_t(name.size() + 1));
+        s += name;
+        s += '\0';
+        align8(s);
+        s += data;
+        align8(s);
+    }
+    return s;
+}
+
+TEST_F(MovieParse, LoadsArchiveEntriesNamedAfterTheEntry)
+{
+    std::string bytes = archive({{"mvs/a.vud", "display %A { -f a.png }\nbox { $%A }"},
+                                 {"mvs/b.vud", "sequence {\n $a -z 1 }"}});
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    zeb_wad *wad = wad_read_index(f);
+    ASSERT_NE(wad, nullptr);
+
+    zeb_array list;
+    array_init(&list);
+    load_problems_clear();
+    movie_load_wad_file(wad, "mvs/a.vud", &list);
+    movie_load_wad_file(wad, "mvs/b.vud", &list);   // abandoned: adds nothing
+    movie_load_wad_file(wad, "mvs/none.vud", &list); // missing: adds nothing
+    ASSERT_EQ(list.count, 2u);
+    EXPECT_STREQ(static_cast<Movie *>(array_get(&list, 0))->name, "%A");
+    EXPECT_EQ(static_cast<Movie *>(array_get(&list, 1))->type, MOVIE_BOX);
+    ASSERT_EQ(load_problem_count(), 2u);
+    EXPECT_STREQ(load_problem_get(0)->message, "movie parse error: syntax error in file mvs/b.vud near line 2 \n");
+    EXPECT_STREQ(load_problem_get(0)->file, "mvs/b.vud");
+
+    for (uint32_t i = 0; i < list.count; i++) movie_tree_free(static_cast<Movie *>(array_get(&list, i)));
+    array_free_storage(&list);
+    wad_close(wad);
+    wad_free(wad);
 }
 
 TEST_F(MovieParse, HighBitsAreCleared)
