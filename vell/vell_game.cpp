@@ -1,0 +1,158 @@
+// vell_game: Vell Castle's game method table.
+#include "vell_game.h"
+
+#include <SDL/SDL.h>
+
+#include "vell_dict.h"
+#include "vell_menu.h"
+#include "zeb_game.h"
+#include "zeb_game_methods.h"
+#include "zeb_movie_lang.h"
+#include "zeb_movie_play.h"
+#include "zeb_snd.h"
+#include "zeb_splash_screen.h"
+#include "zeb_surface.h"
+#include "zeb_text.h"
+#include "zeb_wad.h"
+
+Dictionary *vell_dictionary = nullptr;
+snd_id vell_not_a_word = {nullptr, SND_ID_NONE, 0};
+zeb_array vell_preload_surfaces = {0, 0, 0, nullptr};
+SurfaceEntry *vell_splash_surfaces[2] = {nullptr, nullptr};
+
+// ---------------------------------------------------------------------------
+// prepare
+
+// Blocks the game's start-up and first screens allocate, by size. Movie
+// records are the largest population; their class follows the record's size.
+const vell_pool_prime vell_pool_primes[] = {
+    {8, 6857},   {16, 10670}, {24, 5030},  {32, 3097},  {40, 40},   {48, 36},
+    {56, 24},    {64, 6565},  {72, 30},    {80, 24},    {88, 16},   {96, 20},
+    {104, 12},   {112, 10},   {120, 8},    {128, 3004}, {136, 6},   {144, 6},
+    {152, 4},    {160, 4},    {168, 2},    {sizeof(Movie), 17832},  {256, 546},
+    {264, 2},    {272, 1},    {288, 1},    {320, 2},    {384, 1},   {512, 1},
+    {0, 0},
+};
+
+void vell_prepare(void)
+{
+    for (const vell_pool_prime *p = vell_pool_primes; p->size; p++) zeb_prime_pool(p->count, p->size);
+}
+
+// ---------------------------------------------------------------------------
+// title: kept with the high bit of every character set, cleared on first use.
+
+namespace {
+template <size_t N>
+struct HighText {
+    char bytes[N];
+    constexpr explicit HighText(const char (&s)[N]) : bytes{}
+    {
+        for (size_t i = 0; i < N; i++) bytes[i] = s[i] ? char(uint8_t(s[i]) | 0x80) : 0;
+    }
+};
+constexpr HighText stored_title("Vell Castle");
+}  // namespace
+
+const char *vell_title(void)
+{
+    static char title[sizeof stored_title.bytes];
+    if (!title[0]) {
+        for (size_t i = 0; i < sizeof title; i++) title[i] = char(uint8_t(stored_title.bytes[i]) & 0x7f);
+    }
+    return title;
+}
+
+// ---------------------------------------------------------------------------
+// configure
+
+void vell_configure(void)
+{
+    for (int i = 0; i < 2; i++) {
+        SurfaceEntry *e = surface_find(VELL_SPLASH_IMAGES[i], 0.0f, 1.0f, 1.0f);
+        vell_splash_surfaces[i] = e ? e : ADD_SURFACE(VELL_SPLASH_IMAGES[i], 0.0f, 1.0f, 1.0f);
+    }
+
+    zeb_array *found = wad_list(zeb_archive, VELL_SCORE_PATTERN);
+    if (!found || found->count == 0) {
+        if (found) array_free(found);
+        zeb_fatal("Not found: %s", VELL_SCORE_PATTERN);
+    }
+    for (uint32_t i = 0; i < found->count; i++) {
+        const auto *entry = static_cast<const zeb_wad_entry *>(array_get(found, i));
+        SurfaceEntry *e = ADD_SURFACE(entry->name, 0.0f, 1.0f, 1.0f);
+        e->keep_alpha_channel = true;
+        array_push(&vell_preload_surfaces, e);
+    }
+    array_free(found);
+
+    SoundEntry *s = sound_find(VELL_NOT_A_WORD_SOUND);
+    if (s) vell_not_a_word = snd_id{s->name, s->index, 0};
+    else vell_not_a_word = ADD_SOUND(VELL_NOT_A_WORD_SOUND, VELL_NOT_A_WORD_SOUND);
+
+    zeb_icon_file = VELL_ICON;
+    double_click_ms = 300;
+}
+
+// ---------------------------------------------------------------------------
+// load_data, load_movies, begin
+
+void vell_load_data(void)
+{
+    if (game_methods->parent && game_methods->parent->load_data) game_methods->parent->load_data();
+    zeb_wad_entry *entry = zeb_archive ? wad_find(zeb_archive, VELL_WORD_LIST) : nullptr;
+    if (!entry) zeb_fatal("Not found: %s", VELL_WORD_LIST);
+    SDL_RWops *stream = wad_stream(entry);
+    if (!stream) zeb_fatal("Not found: %s", VELL_WORD_LIST);
+    if (vell_dictionary) dict_free(vell_dictionary);
+    vell_dictionary = dict_load(stream);
+    SDL_RWclose(stream);
+}
+
+void vell_load_movies(void)
+{
+    if (game_methods->parent && game_methods->parent->load_movies) game_methods->parent->load_movies();
+    for (uint32_t i = 0; i < vell_preload_surfaces.count; i++)
+        surface_load(static_cast<SurfaceEntry *>(array_get(&vell_preload_surfaces, i)), zeb_archive);
+    if (!no_audio) {
+        SoundEntry *s = snd_get_by_id(vell_not_a_word);
+        if (s) sound_load(s, zeb_archive);
+    }
+}
+
+void vell_begin(void)
+{
+    if (game_methods->parent && game_methods->parent->begin) game_methods->parent->begin();
+    menu_open(0);
+}
+
+// ---------------------------------------------------------------------------
+// The table
+
+void vell_methods_init(zeb_game_methods *table)
+{
+    table->prepare = vell_prepare;
+    table->title = vell_title;
+    table->configure = vell_configure;
+    table->load_data = vell_load_data;
+    table->load_movies = vell_load_movies;
+    table->begin = vell_begin;
+}
+
+void vell_engine_install(void)
+{
+    zeb_movie_file_loader = movie_load_wad_file;
+    movie_player_install();
+    text_install();
+    snd_install();
+    splash_install();
+}
+
+void vell_game_reset(void)
+{
+    if (vell_dictionary) dict_free(vell_dictionary);
+    vell_dictionary = nullptr;
+    vell_not_a_word = snd_id{nullptr, SND_ID_NONE, 0};
+    array_free_storage(&vell_preload_surfaces);
+    vell_splash_surfaces[0] = vell_splash_surfaces[1] = nullptr;
+}

@@ -1,0 +1,71 @@
+// vell_game: Vell Castle's game method table.
+//
+// The engine runs the game through the chained method table (zeb_game_methods):
+// the game fills the slots below and leaves the rest to the engine. Slots
+// marked "parent first" call the same slot of game_methods->parent before
+// their own work.
+//
+//   prepare      primes the allocator's small-block pools (vell_pool_primes)
+//   title        "Vell Castle"
+//   configure    registers what the game loads itself: the splash's two
+//                images, the score digits (archive pattern VELL_SCORE_PATTERN),
+//                the not-a-word sound; names the window icon
+//   load_data    parent first; the word list into vell_dictionary
+//   load_movies  parent first; then the images registered by configure and,
+//                unless audio is off, the not-a-word sound
+//   begin        parent first; the title menu (vell_menu.h)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zeb_movie.h"
+#include "zeb_util.h"
+
+struct zeb_game_methods;
+struct Dictionary;
+struct SurfaceEntry;
+
+constexpr const char *VELL_TITLE = "Vell Castle";
+constexpr const char *VELL_WORD_LIST = "words/wordlist.dat";
+constexpr const char *VELL_SCORE_PATTERN = "img/score/score_\\d+.png";
+constexpr const char *VELL_NOT_A_WORD_SOUND = "snd/not_a_word.wav";
+constexpr const char *VELL_ICON = "img/icon.png";
+constexpr const char *VELL_SPLASH_IMAGES[2] = {"img/vm_intro.png", "img/scroll.png"};
+
+// Fills the game's slots into table (which should be zero-filled); the engine
+// links it in front of its own table (zeb_main).
+void vell_methods_init(zeb_game_methods *table);
+
+// Installs the engine's parts the game runs with: the movie file loader, the
+// player with its report queue, text, sounds and music with the media steps of
+// the load walks, and the splash screen.
+void vell_engine_install(void);
+
+// The game's slots.
+void vell_prepare(void);
+const char *vell_title(void);
+void vell_configure(void);
+void vell_load_data(void);
+void vell_load_movies(void);
+void vell_begin(void);
+
+// Allocator priming: `count` blocks of `size` bytes are allocated and freed
+// again before the first frame, so the pools hold them. Ends with {0, 0}.
+struct vell_pool_prime {
+    size_t size;
+    unsigned count;
+};
+extern const vell_pool_prime vell_pool_primes[];
+
+// What load_data and configure leave for the game.
+extern Dictionary *vell_dictionary;      // the word list, for the process's life
+extern snd_id vell_not_a_word;           // the not-a-word sound
+// Surfaces loaded after the movies (SurfaceEntry pointers, ZEB_PTR): the
+// score digits, in archive order.
+extern zeb_array vell_preload_surfaces;
+// The splash's two images (registered, not loaded).
+extern SurfaceEntry *vell_splash_surfaces[2];
+
+// Forgets what configure and load_data made (tests; the game keeps them).
+void vell_game_reset(void);

@@ -1,0 +1,168 @@
+// vell_menu: the menu screen.
+#include "vell_menu.h"
+
+#include <SDL/SDL.h>
+
+#include <cstring>
+
+#include "zeb_draw.h"
+#include "zeb_game.h"
+#include "zeb_game_methods.h"
+#include "zeb_main_loop.h"
+#include "zeb_movie.h"
+#include "zeb_movie_play.h"
+#include "zeb_screen.h"
+
+vell_menu_state vell_menu = {nullptr, nullptr, nullptr, 0, nullptr};
+void (*menu_game_open)(void) = nullptr;
+
+// ---------------------------------------------------------------------------
+// Commands
+
+namespace {
+
+void command_quit(void)
+{
+    game_methods->request_quit();
+}
+
+void command_close(void)
+{
+    menu_close();
+}
+
+// Commands whose screens and actions come with later parts of the game: they
+// are known, and ignored until then.
+void command_later(void)
+{
+    zeb_warn("menu command not available yet");
+}
+
+struct menu_command_entry {
+    const char *text;
+    void (*run)(void);
+};
+
+constexpr menu_command_entry menu_commands[] = {
+    {"quit/vellsplash", command_quit},
+    {"newgame/vellsplash", command_close},
+    {"backtogame/vellsplash", command_close},
+    {"highscores/vellsplash", command_later},
+    {"options/vellsplash", command_later},
+    {"intro-tilde", command_later},
+    {"tumblygames/vellsplash", command_later},
+    {"checkup/vellsplash", command_later},
+    {"useSavedGame", command_later},
+    {"IntroMenu", command_later},
+    {"sound/castle-sound", command_later},
+};
+
+void free_movie(Movie **m)
+{
+    if (*m) movie_free(*m);
+    *m = nullptr;
+}
+
+}  // namespace
+
+int menu_command(const char *cmd)
+{
+    if (!cmd) return 0;
+    for (const menu_command_entry &c : menu_commands) {
+        if (std::strcmp(c.text, cmd) == 0) {
+            c.run();
+            return 1;
+        }
+    }
+    zeb_warn("Received unrecognized command \"%s\"", cmd);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+void menu_open(int in_game)
+{
+    vell_menu.in_game = in_game;
+    if (!vell_menu.movie) {
+        Movie *m = movie_instantiate(require_movie(in_game ? MENU_MOVIE_IN_GAME : MENU_MOVIE_NEW));
+        m->body.pos = Vec2{0.0f, 0.0f};
+        m->body.cur_pos = Vec2{0.0f, 0.0f};
+        movie_start(m, &frame_clock);
+        vell_menu.movie = m;
+    }
+    vell_menu.screen = screen_new(handler_new(menu_event, menu_update, menu_draw, menu_report));
+    screen_push(vell_menu.screen);
+}
+
+int menu_close(void)
+{
+    bool last = screen_stack.count <= 1;
+    if (last && !menu_game_open) {
+        zeb_warn("no game screen to open");
+        return 0;
+    }
+    free_movie(&vell_menu.prompt);
+    free_movie(&vell_menu.movie);
+    free_movie(&vell_menu.tilde);
+    vell_menu.screen = nullptr;
+    screen_pop();
+    if (last) menu_game_open();
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void menu_event(SDL_Event *event)
+{
+    switch (event->type) {
+    case SDL_KEYDOWN:
+        if (event->key.keysym.sym == SDLK_ESCAPE && !vell_menu.prompt) game_methods->request_quit();
+        break;
+    case SDL_QUIT:
+        game_methods->request_quit();
+        break;
+    default:
+        // Pointer motion and buttons: the main loop keeps the input state.
+        break;
+    }
+}
+
+void menu_update(zeb_frame_state *fs)
+{
+    if (vell_menu.prompt) {
+        movie_update(vell_menu.prompt, fs);
+        return;
+    }
+    if (vell_menu.movie) {
+        movie_update(vell_menu.movie, fs);
+        if (movie_is_done(vell_menu.movie)) {
+            menu_close();
+            return;
+        }
+    }
+    if (vell_menu.tilde) movie_update(vell_menu.tilde, fs);
+}
+
+void menu_draw(SurfaceEntry *target)
+{
+    if (vell_menu.prompt) {
+        movie_draw(vell_menu.prompt, target);
+        return;
+    }
+    if (vell_menu.movie)
+        movie_draw_at(vell_menu.movie, target, ViewRect.x + ViewRect.w / 2, ViewRect.y + ViewRect.h / 2);
+    if (vell_menu.tilde) movie_draw(vell_menu.tilde, target);
+}
+
+void menu_report(zeb_array *reports)
+{
+    if (!reports) return;
+    for (uint32_t i = 0; i < reports->count; i++) {
+        const char *cmd = static_cast<const char *>(array_get(reports, i));
+        if (cmd) menu_command(cmd);
+        // A command that changed the screens ends this batch for the menu.
+        if (screens_changed) return;
+    }
+}

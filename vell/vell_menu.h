@@ -1,0 +1,61 @@
+// vell_menu: the menu screen (the title menu at start, the menu during play).
+//
+// The menu holds an instance of "VELLSPLASHNEW" (title menu) or
+// "VELLSPLASHINGAME" (during play), the saved-game prompt while one is up,
+// and the tilde while it is shown. Its buttons report commands; the menu
+// matches each against its command table:
+//
+//   quit/vellsplash                        request_quit (saves, then quits)
+//   newgame/vellsplash, backtogame/vellsplash   close the menu
+//   options/vellsplash, highscores/vellsplash, tumblygames/vellsplash,
+//   checkup/vellsplash, intro-tilde, useSavedGame, IntroMenu,
+//   sound/castle-sound                     their screens and actions
+//
+// Escape (unless the saved-game prompt is up) and closing the window quit as
+// well. Closing the menu with nothing beneath it opens the game through
+// menu_game_open; until a game screen provides it, commands that close the
+// start menu are refused and the menu stays.
+#pragma once
+
+#include <cstdint>
+
+#include "zeb_util.h"
+
+union SDL_Event;
+struct Movie;
+struct SurfaceEntry;
+struct zeb_frame_state;
+struct zeb_screen;
+
+constexpr const char *MENU_MOVIE_NEW = "VELLSPLASHNEW";
+constexpr const char *MENU_MOVIE_IN_GAME = "VELLSPLASHINGAME";
+
+struct vell_menu_state {
+    Movie *movie;        // the menu movie instance, or none
+    Movie *prompt;       // the saved-game prompt, or none
+    Movie *tilde;        // the tilde, or none
+    int in_game;         // opened from the game screen
+    zeb_screen *screen;  // the menu's screen while it is on the stack
+};
+extern vell_menu_state vell_menu;
+
+// Makes the menu movie (unless one is held), places it at (0, 0), starts it
+// on frame_clock and pushes the menu screen. Fatal when the movie is missing.
+void menu_open(int in_game);
+// Frees the prompt, the menu movie and the tilde and pops the menu screen;
+// with no screen left beneath it, menu_game_open takes over. Refused (the
+// menu stays) when nothing would be left on the stack and menu_game_open is
+// none. Returns 1 when the menu closed.
+int menu_close(void);
+// Opens the game screen after the start menu closes (set by the game screen).
+extern void (*menu_game_open)(void);
+
+// Runs one command of the menu's table; 1 when the table has it, 0 (and a
+// warning) for any other text.
+int menu_command(const char *cmd);
+
+// The menu screen's handler functions.
+void menu_event(SDL_Event *event);
+void menu_update(zeb_frame_state *fs);
+void menu_draw(SurfaceEntry *target);
+void menu_report(zeb_array *reports);
