@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Start-up checks of the game program: help, missing archive, malformed
+# -geom, ignored arguments, and (under Xvfb) the single-instance check.
+# $1: the build's bin folder.
+set -u
+bin=$(cd "$1" && pwd)
+game="$bin/vell-castle"
+fail=0
+work=$(mktemp -d)
+xpid=
+cleanup() {
+    for p in ${pids:-}; do kill "$p" 2>/dev/null; done
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+pids=
+
+check() {  # name, condition result
+    if [ "$2" = 0 ]; then echo "ok   $1"; else echo "FAIL $1"; fail=1; fi
+}
+
+# Runs the game in an empty folder without a display; sets rc, out, err.
+run_game() {
+    (cd "$work" && env -u DISPLAY timeout -s KILL 20 "$game" "$@" >"$work/out" 2>"$work/err")
+    rc=$?
+    out=$(cat "$work/out")
+    err=$(cat "$work/err")
+}
+
+run_game -h
+check "-h exits 0 at once, silently" "$([ $rc = 0 ] && [ -z "$out$err" ]; echo $?)"
+run_game -w --help
+check "--help after other options exits 0" "$([ $rc = 0 ]; echo $?)"
+
+wad_error='^Error: Could not open wad file\. \(in function [a-z_]+ in [a-z_]+\.cpp:[0-9]+\)\.$'
+run_game -w
+check "no data.wad: error report, abnormal end" \
+    "$([ $rc -ge 128 ] && [ $rc != 137 ] && grep -Eq "$wad_error" <<<"$err"; echo $?)"
+run_game -w --no-such-option -W x
+check "unknown arguments are ignored" "$([ $rc -ge 128 ] && grep -Eq "$wad_error" <<<"$err"; echo $?)"
+
+geom_error='^Error: bad format for -geom\. use WxHxBpp, or WxH\. Example: 800x600x16 \(in function '
+for args in "-geom x600" "-geom 800" "-w -geom"; do
+    # shellcheck disable=SC2086
+    run_game $args
+    check "$args: -geom error, abnormal end" \
+        "$([ $rc -ge 128 ] && [ $rc != 137 ] && grep -Eq "$geom_error" <<<"$err"; echo $?)"
+done
+
+# --- single instance, under Xvfb -------------------------------------------
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v xmessage >/dev/null; then
+    echo "skip single-instance check: Xvfb, xdotool or xmessage missing"
+    exit $fail
+fi
+display=
+for n in $(seq 91 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xpid=$!
+    for _ in $(seq 100); do
+        DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then display=":$n"; break; fi
+    kill "$xpid" 2>/dev/null; xpid=
+done
+if [ -z "$display" ]; then
+    echo "skip single-instance check: Xvfb did not start"
+    exit $fail
+fi
+export DISPLAY=$display
+
+# Opens an xmessage window and prints its id once it is mapped.
+open_window() {
+    xmessage -name "$1" "$1" >/dev/null 2>&1 &
+    pids="$pids $!"
+    xdotool search --sync --limit 1 --classname "^$1\$"
+}
+stacking() {  # top-level windows, topmost first
+    xwininfo -root -children | awk '/^ +0x/ {print $1}'
+}
+decimal() { printf '%d' "$1"; }
+
+first=$(open_window zebfirst)
+other=$(open_window zebother)
+xdotool set_window --class TumblyGames_app --name "Vell Castle" "$first"
+xdotool windowraise "$other"
+top_before=$(stacking | head -n 1)
+check "test set-up: the other window is on top" "$([ "$(decimal "$top_before")" = "$other" ]; echo $?)"
+
+# The second copy runs in a folder without data.wad: it must end before it
+# ever looks for the archive.
+(cd "$work" && SDL_VIDEODRIVER=x11 timeout -s KILL 20 "$game" -w >"$work/out" 2>"$work/err")
+rc=$?
+check "second copy ends with status 0 at once" "$([ $rc = 0 ] && [ ! -s "$work/err" ]; echo $?)"
+top_after=$(stacking | head -n 1)
+check "second copy raised the first copy's window" "$([ "$(decimal "$top_after")" = "$first" ]; echo $?)"
+
+# A window of the class with another title is not the game.
+xdotool set_window --name "Another Game" "$first"
+(cd "$work" && SDL_VIDEODRIVER=x11 timeout -s KILL 20 "$game" -w >"$work/out" 2>"$work/err")
+rc=$?
+check "another title: no match, start-up goes on" \
+    "$([ $rc -ge 128 ] && grep -Eq "$wad_error" "$work/err"; echo $?)"
+
+exit $fail
