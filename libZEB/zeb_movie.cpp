@@ -543,10 +543,9 @@ static void free_all_children(zeb_array *a)
     array_free_storage(a);
 }
 
-void movie_free(Movie *m)
+// Releases everything m owns, but not the record itself.
+static void free_parts(Movie *m)
 {
-    if (!m || (m->flags & MOVIE_MONADIC)) return;
-
     // The cargo record goes with its entries.
     if (Movie **slot = movie_cargo_slot(m); slot && *slot) {
         Movie *cargo = *slot;
@@ -614,6 +613,13 @@ void movie_free(Movie *m)
     }
     zeb_free(m->name);
     zeb_free(m->doc);
+    m->name = m->doc = nullptr;
+}
+
+void movie_free(Movie *m)
+{
+    if (!m || (m->flags & MOVIE_MONADIC)) return;
+    free_parts(m);
     zeb_free(m);
 }
 
@@ -636,8 +642,6 @@ void movie_monadic_reset(void)
 {
     zeb_array instances;
     array_init(&instances);
-    // Values are gathered first: freeing while walking the chains would be
-    // unsafe if a shared instance held another.
     zeb_array keys;
     array_init(&keys);
     keyed_keys(&monadic_instances, &keys);
@@ -647,11 +651,11 @@ void movie_monadic_reset(void)
     }
     array_free_storage(&keys);
     keyed_clear(&monadic_instances);
-    for (uint32_t i = 0; i < instances.count; i++) {
-        Movie *m = static_cast<Movie *>(array_get(&instances, i));
-        if (!m) continue;
-        m->flags &= ~MOVIE_MONADIC;
-        movie_free(m);
-    }
+    // Shared instances may hold one another: every record stays (still
+    // marked monadic, so no one frees it on the way) until all their parts
+    // are gone.
+    for (uint32_t i = 0; i < instances.count; i++)
+        if (Movie *m = static_cast<Movie *>(array_get(&instances, i))) free_parts(m);
+    for (uint32_t i = 0; i < instances.count; i++) zeb_free(array_get(&instances, i));
     array_free_storage(&instances);
 }

@@ -345,6 +345,28 @@ TEST(MovieModel, MonadicInstanceIsSharedAndNeverFreed)
     movie_free(plain);
 }
 
+TEST(MovieModel, MonadicResetFreesNestedSharedInstances)
+{
+    // Shared instances holding shared instances, whatever order the table
+    // gives them back in (the sanitizer build checks the frees).
+    const char *names[][2] = {{"%Outer", "%Inner"}, {"%B", "%A"}, {"%A", "%B"}};
+    for (auto &pair : names) {
+        Movie *inner = named(MOVIE_DELAY, pair[1]);
+        inner->flags = MOVIE_MONADIC;
+        Movie *outer = named(MOVIE_PARALLEL, pair[0]);
+        outer->flags = MOVIE_MONADIC;
+        add_child(outer, inner);
+        Movie *i = movie_instantiate(outer);
+        EXPECT_EQ(array_get(&i->parallel.children, 0), movie_instantiate(inner));
+        movie_monadic_reset();
+        Movie *again = movie_instantiate(outer);
+        EXPECT_TRUE(again->flags & MOVIE_INSTANCE);
+        movie_monadic_reset();
+        outer->flags = inner->flags = 0;
+        movie_free(outer);
+    }
+}
+
 TEST(MovieModel, GlyphSetCloneKeepsAll128Slots)
 {
     Movie *t = movie_new(MOVIE_GLYPH_SET);
