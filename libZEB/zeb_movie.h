@@ -363,7 +363,8 @@ Movie *movie_alloc(void);
 Movie *movie_new(MovieType type);
 
 // Deep copy (an instance); none for an absent movie or a bad type. Children
-// are copied with movie_instantiate. Shared with the source, not copied: a
+// are copied with movie_instantiate. A reference that leads back to a movie
+// being copied (a circle) is copied without a target. Shared with the source, not copied: a
 // display's file, a tween-bezier's segment storage, a display-text's glyph set.
 // A sequence that picks choose_k of more children keeps the template's child
 // pointers (the player instantiates a child when it picks it).
@@ -371,7 +372,14 @@ Movie *movie_clone(const Movie *src);
 // The instance to play: a clone, or for a MOVIE_MONADIC movie the one shared
 // instance kept under its name for the life of the process.
 Movie *movie_instantiate(Movie *m);
-// Destroys an instance and what it owns. Monadic instances are never freed.
+// Destroys a movie and what it owns; does nothing for a monadic one. An
+// instance owns its child instances (not template pointers left in the slots
+// of a sequence that picks some of its children), its box child unless
+// borrowed, cursor, per-character glyphs, cargo with the instances parked in
+// it, and a reference instance's target; a display's file, a tween-bezier's
+// segments and a display-text's glyph set stay with the template. A template
+// owns its whole tree except the targets of its references. A reference with
+// owns_target frees its target in either case.
 void movie_free(Movie *m);
 // Frees every movie of a pointer array and empties it.
 void movie_list_free(zeb_array *list);
