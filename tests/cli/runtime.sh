@@ -104,4 +104,31 @@ rc=$?
 check "another title: no match, start-up goes on" \
     "$([ $rc -ge 128 ] && grep -Eq "$wad_error" "$work/err"; echo $?)"
 
+# The game itself as the first copy, when the build made its archive.
+if [ ! -f "$bin/data.wad" ]; then
+    echo "skip first-copy check: no data.wad in $bin"
+    exit $fail
+fi
+mkdir -p "$work/game" "$work/home"
+cp "$bin/data.wad" "$work/game/"
+(cd "$work/game" && XDG_DATA_HOME="$work/home" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    exec "$game" -w >"$work/game/out" 2>"$work/game/err") &
+gpid=$!
+pids="$pids $gpid"
+game_window=$(timeout 30 xdotool search --sync --limit 1 --name '^Vell Castle$' 2>/dev/null)
+if [ -z "$game_window" ]; then
+    echo "skip first-copy check: the game did not open its window"
+    head -n 5 "$work/game/err"
+    exit $fail
+fi
+check "the game's window carries the class name" \
+    "$(xprop -id "$game_window" WM_CLASS | grep -q '"TumblyGames_app"'; echo $?)"
+xdotool windowraise "$other"
+(cd "$work" && SDL_VIDEODRIVER=x11 timeout -s KILL 20 "$game" -w >"$work/out" 2>"$work/err")
+rc=$?
+check "a second copy of the game raises the first and ends with 0" \
+    "$([ $rc = 0 ] && [ "$(decimal "$(stacking | head -n 1)")" = "$game_window" ]; echo $?)"
+kill "$gpid" 2>/dev/null
+wait "$gpid" 2>/dev/null
+
 exit $fail
