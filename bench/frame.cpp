@@ -6,7 +6,8 @@
 // per-pixel alpha at different depths, a third of them moving every frame.
 //
 // BM_EngineFrame: empty the lists, queue every item, sort the main list, the
-// dirty-rectangle pass, render both lists (presenting is left out of both).
+// dirty-rectangle pass (default 8x8 grid), render both lists (presenting is
+// left out of both).
 // BM_RawBlits: the background and the 300 images in depth order, each one
 // SDL_BlitSurface call.
 #include <algorithm>
@@ -19,11 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include "zeb_draw.h"
+#include "zeb_drects.h"
 #include "zeb_surface.h"
-
-// TODO: run the dirty-rectangle pass (drect_begin_frame, drect_collect on
-// both lists, drect_finish) inside BM_EngineFrame once zeb_drects is in the
-// library.
 
 namespace {
 
@@ -99,6 +97,7 @@ Scene *scene_build()
         s->sprites.push_back(sp);
         s->depth_order.push_back(i);
     }
+    drect_init(8, 8, 800, 600);
     std::stable_sort(s->depth_order.begin(), s->depth_order.end(),
                      [s](int a, int b) { return s->sprites[a].z > s->sprites[b].z; });
     return s;
@@ -125,6 +124,11 @@ void engine_frame(Scene *s)
     for (const Sprite &sp : s->sprites)
         draw_queue_image(&s->images[sp.image], &screen_entry, sp.x, sp.y, sp.z, 1, 0, 0);
     draw_list_sort(&main_draw_list);
+    static zeb_array rects = {0, 0, 64, nullptr};
+    drect_begin_frame();
+    drect_collect(&main_draw_list);
+    drect_collect(&overlay_draw_list);
+    drect_finish(&rects);
     draw_list_render(&main_draw_list);
     draw_list_render(&overlay_draw_list);
 }
@@ -201,5 +205,28 @@ void BM_QueueAndSort(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * (SPRITES + 1));
 }
 BENCHMARK(BM_QueueAndSort)->Unit(benchmark::kMicrosecond);
+
+// Queueing, sorting and the dirty-rectangle pass, no pixels.
+void BM_QueueSortDirty(benchmark::State &state)
+{
+    Scene *s = scene();
+    zeb_array rects = {0, 0, 64, nullptr};
+    for (auto _ : state) {
+        scene_advance(s);
+        draw_lists_clear();
+        draw_queue_image(&s->background, &screen_entry, 0, 0, 1000, 1, 0, 0);
+        for (const Sprite &sp : s->sprites)
+            draw_queue_image(&s->images[sp.image], &screen_entry, sp.x, sp.y, sp.z, 1, 0, 0);
+        draw_list_sort(&main_draw_list);
+        drect_begin_frame();
+        drect_collect(&main_draw_list);
+        drect_collect(&overlay_draw_list);
+        drect_finish(&rects);
+        benchmark::ClobberMemory();
+    }
+    array_free_storage(&rects);
+    state.SetItemsProcessed(state.iterations() * (SPRITES + 1));
+}
+BENCHMARK(BM_QueueSortDirty)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
