@@ -245,8 +245,11 @@ TEST(RuntimeMethods, StartUpRunsTheSlotsInOrderThenStartsTheLoop)
     steps.clear();
     zeb_game_methods game = recording_game();
     harness_set_time(1234);
+    void (*splash)(void) = zeb_splash_start;  // no splash movie here
+    zeb_splash_start = nullptr;
     const char *argv[] = {"vell-castle", "-w", "-geom", "640x480"};
     harness_exit_status s = harness_run_startup(&game, 4, argv);
+    zeb_splash_start = splash;
     EXPECT_TRUE(s.stopped_after_start);
     std::vector<std::string> want = {"prepare",   "parse_args", "load_settings", "load_scores", "open_archive",
                                      "configure", "init_media", "load_data",     "load_movies", "start"};

@@ -25,12 +25,14 @@ static void harness_process_end(int abnormal)
 
 static void (*saved_process_end)(int) = nullptr;
 static uint32_t (*saved_ticks)(void) = nullptr;
+static zeb_player_calls saved_player_calls;
 
 void harness_setup(void)
 {
     if (!saved_process_end) {
         saved_process_end = zeb_process_end;
         saved_ticks = zeb_ticks;
+        saved_player_calls = player_calls;
     }
     zeb_process_end = harness_process_end;
     zeb_ticks = harness_ticks;
@@ -48,7 +50,7 @@ void harness_setup(void)
     screen_stack_clear();
     drect_free();
     main_loop_reset();
-    player_calls_reset();
+    player_calls = saved_player_calls;
 }
 
 void harness_teardown(void)
@@ -58,8 +60,8 @@ void harness_teardown(void)
     if (SDL_WasInit(SDL_INIT_EVERYTHING)) SDL_Quit();
     screen_entry.pixels = nullptr;
     game_methods = &zeb_default_methods;
-    player_calls_reset();
     if (saved_process_end) {
+        player_calls = saved_player_calls;
         zeb_process_end = saved_process_end;
         zeb_ticks = saved_ticks;
     }

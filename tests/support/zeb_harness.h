@@ -51,11 +51,13 @@ struct harness_exit {
 
 // Puts the engine back to its start state: settings defaults, the root game
 // table current, empty screen stack, main loop state and counters reset,
-// player calls reset, time 0, the exit replacement and the tick source
-// installed, SDL dummy drivers selected. Shuts SDL down if it was up.
+// time 0, the exit replacement and the tick source installed, SDL dummy
+// drivers selected. Shuts SDL down if it was up. player_calls go back to what
+// they were at the first harness_setup of the process (tests may install
+// fakes or the real player after setup).
 void harness_setup(void);
 // Clears the screen stack, frees the dirty-rectangle grid, shuts SDL down and
-// restores zeb_process_end and zeb_ticks.
+// restores zeb_process_end, zeb_ticks and player_calls.
 void harness_teardown(void);
 
 struct harness_session {
