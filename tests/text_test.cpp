@@ -13,6 +13,7 @@
 #include "zeb_harness.h"
 #include "zeb_main_loop.h"
 #include "zeb_movie.h"
+#include "zeb_movie_lang.h"
 #include "zeb_movie_play.h"
 #include "zeb_surface.h"
 #include "zeb_text.h"
@@ -487,6 +488,44 @@ TEST_F(TextPlay, EditingWhileRunningShowsNewGlyphsInPlace)
     }
     EXPECT_FLOAT_EQ(items[3].rect.w, 4);
     movie_free(m);
+}
+
+TEST_F(TextPlay, GlyphSetFileAsTheArtToolWritesIt)
+{
+    const std::string src =
+        "/** Glyphs-Test: drawn by vell-glyphs. */\n"
+        "glyph-set Glyphs-Test {\n"
+        "    -glyph-width 9\n"
+        "    -line-height 22\n"
+        "    -ascii-0x48 display { -f img/fonts/test/48.png }\n"
+        "    -ascii-0x69 display { -f img/fonts/test/69.png }\n"
+        "}\n"
+        "display-text Greeting { -text \"Hi hi\" -rect (100, 50) -align-left true $Glyphs-Test }\n";
+    zeb_array *list = movie_parse_text(src.data(), src.size(), "fonts.vud");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 2u);
+    ASSERT_EQ(movie_resolve_refs(list, [](const char *, void *) -> Movie * { return nullptr; },
+                                 nullptr),
+              1);
+    Movie *m = movie_instantiate(movie_list_find(list, "Greeting"));
+    ASSERT_NE(m, nullptr);
+    at(1000);
+    movie_start(m, &frame_clock);
+    // "h" has no glyph: it takes no room.
+    const float xs[] = {-45.5f, -36.5f, -18.5f};
+    ASSERT_EQ(m->display_text.chars.count, 3u);
+    for (uint32_t i = 0; i < 3; i++) {
+        const Movie *g = static_cast<const Movie *>(array_get(&m->display_text.chars, i));
+        EXPECT_EQ(g->type, MOVIE_DISPLAY);
+        EXPECT_STREQ(g->display.file, i ? "img/fonts/test/69.png" : "img/fonts/test/48.png");
+        EXPECT_FLOAT_EQ(g->body.pos.x, xs[i]);
+        EXPECT_FLOAT_EQ(g->body.pos.y, 0);
+    }
+    movie_free(m);
+    for (uint32_t i = 0; i < list->count; i++) movie_tree_free(static_cast<Movie *>(array_get(list, i)));
+    array_free(list);
+    EXPECT_EQ(load_problem_count(), 0u);
+    load_problems_clear();
 }
 
 }  // namespace
