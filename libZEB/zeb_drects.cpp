@@ -9,6 +9,9 @@ drect_grid drects = {0, 0, nullptr, {0, 0, 32, nullptr}, {0, 0, 32, nullptr}};
 
 constexpr uint32_t CELL_STEP = 256;
 constexpr uint32_t CELL_RESERVE = 512;
+// Grids of more cells than this grow their cell arrays on demand instead of
+// reserving them: a fine "-U" grid would otherwise reserve gigabytes.
+constexpr uint32_t RESERVED_CELLS_MAX = 256;
 
 static uint32_t cell_count(void)
 {
@@ -31,9 +34,11 @@ void drect_free(void)
 void drect_init(int columns, int rows, int width, int height)
 {
     drect_free();
-    // A grid needs at least one cell each way ("-U 0 0" would divide by 0).
-    drects.columns = columns > 0 ? columns : 1;
-    drects.rows = rows > 0 ? rows : 1;
+    // A grid has at least one cell each way ("-U 0 0" would divide by 0) and
+    // no more than one per pixel.
+    drects.columns = columns < 1 ? 1 : (width > 0 && columns > width ? width : columns);
+    drects.rows = rows < 1 ? 1 : (height > 0 && rows > height ? height : rows);
+    bool reserve = cell_count() <= RESERVED_CELLS_MAX;
     int cw = width / drects.columns, ch = height / drects.rows;
     drects.cells = zeb_new_zeroed<drect_cell>(cell_count());
     for (int r = 0; r < drects.rows; r++) {
@@ -44,8 +49,10 @@ void drect_init(int columns, int rows, int width, int height)
             array_init(&cell->cur_items);
             cell->prev_items.step = CELL_STEP;
             cell->cur_items.step = CELL_STEP;
-            array_reserve(&cell->prev_items, CELL_RESERVE, sizeof(DrawItem));
-            array_reserve(&cell->cur_items, CELL_RESERVE, ZEB_PTR);
+            if (reserve) {
+                array_reserve(&cell->prev_items, CELL_RESERVE, sizeof(DrawItem));
+                array_reserve(&cell->cur_items, CELL_RESERVE, ZEB_PTR);
+            }
         }
     }
     drects.runs = {0, 0, 32, nullptr};

@@ -187,15 +187,28 @@ TEST(RuntimeDrects, ItemsOutsideEveryCellStaySkipped)
     array_free_storage(&out);
 }
 
-TEST(RuntimeDrects, DegenerateGridStillWorks)
+TEST(RuntimeDrects, DegenerateGridsStillWork)
 {
-    harness_session h;
-    drect_init(0, -2, 800, 600);  // "-U 0 -2": one cell
-    EXPECT_EQ(drects.columns, 1);
-    EXPECT_EQ(drects.rows, 1);
-    std::vector<SDL_Rect> got = run_frame({fill(10, 10, 5, 5)});
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].w, 800);
+    struct {
+        int columns, rows;
+        int want_columns, want_rows;
+        SDL_Rect want;  // the rectangle of an item at (10, 10)
+    } cases[] = {
+        {0, -2, 1, 1, {0, 0, 800, 600}},          // "-U 0 -2": one cell
+        {100000, 3, 800, 3, {10, 0, 2, 200}},     // at most one column per pixel
+    };
+    for (const auto &c : cases) {
+        harness_session h;
+        drect_init(c.columns, c.rows, 800, 600);
+        EXPECT_EQ(drects.columns, c.want_columns);
+        EXPECT_EQ(drects.rows, c.want_rows);
+        std::vector<SDL_Rect> got = run_frame({fill(10, 10, 1.5f, 5)});
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].x, c.want.x);
+        EXPECT_EQ(got[0].y, c.want.y);
+        EXPECT_EQ(got[0].w, c.want.w);
+        EXPECT_EQ(got[0].h, c.want.h);
+    }
 }
 
 }  // namespace
