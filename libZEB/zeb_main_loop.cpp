@@ -35,7 +35,6 @@ static int stop_events = 0;
 static zeb_array dirty_rects = {0, 0, 16, nullptr};  // SDL_Rect records
 
 constexpr uint32_t FULL_FLIP_EVERY = 16;
-constexpr uint32_t ACTIVATION_GUARD_MS = 10000;
 
 static void free_movie(Movie *m)
 {

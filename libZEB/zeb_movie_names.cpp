@@ -78,9 +78,10 @@ static constexpr std::string_view type_keywords[] = {
     "sound",        "music",        "delay",        "cargo",
 };
 
+// Zero bytes end the text a parser sees; here they just separate words.
 static bool is_space(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\0';
 }
 
 static bool is_separator(char c)
@@ -122,8 +123,7 @@ struct scanner {
         } else if (is_separator(*p)) {
             p++;
         } else {
-            while (p < end && !is_space(*p) && !is_separator(*p) && *p) p++;
-            if (p == start) p++;  // a zero byte
+            while (p < end && !is_space(*p) && !is_separator(*p)) p++;
         }
         return {start, size_t(p - start)};
     }
