@@ -1,6 +1,9 @@
 // Video modes, "-geom" and the dirty-rectangle grid.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "zeb_draw.h"
@@ -95,6 +98,44 @@ TEST(RuntimeVideo, ChangeToTheCurrentModeDoesNothing)
     video_change(640, 480, 0, 0);
     EXPECT_EQ(SDL_GetVideoSurface()->w, 640);
     EXPECT_EQ(drects.cells[1].rect.x, 80.0f);  // grid rebuilt for 640 wide
+}
+
+TEST(RuntimeVideo, ChangeReloadsLoadedImagesForTheNewMode)
+{
+    harness_session h;
+    ASSERT_EQ(harness_open_media(), 1);
+    char path[] = "/tmp/zeb-video-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    SDL_Surface *bmp = SDL_CreateRGBSurface(SDL_SWSURFACE, 50, 20, 32, 0xff0000, 0xff00, 0xff, 0);
+    ASSERT_EQ(SDL_SaveBMP(bmp, path), 0);
+    SDL_FreeSurface(bmp);
+    SurfaceEntry *loaded = ADD_SURFACE(path, 0, 1, 1);
+    SurfaceEntry *idle = ADD_SURFACE(path, 0, 2, 2);
+    surface_load(loaded, nullptr);
+    ASSERT_NE(loaded->pixels, nullptr);
+    EXPECT_EQ(loaded->pixels->w, 50);
+    video_change(1024, 768, 0, 0);
+    ASSERT_NE(loaded->pixels, nullptr);
+    EXPECT_EQ(loaded->pixels->w, 64);  // 50 x 1.28
+    EXPECT_EQ(loaded->pixels->format->BitsPerPixel, SDL_GetVideoSurface()->format->BitsPerPixel);
+    EXPECT_EQ(idle->pixels, nullptr);
+    EXPECT_FLOAT_EQ(video_scale.x, 1.28f);
+    surface_registry_reset();
+    std::remove(path);
+}
+
+TEST(RuntimeVideo, MissingIconIsReportedAndStartUpGoesOn)
+{
+    harness_session h;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set_window_icon("img/icon.png", 102), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Could not load winblows icon file 'img/icon.png': error 2: No such file or directory\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set_window_icon(nullptr, 102), 0);  // no icon named: nothing to say
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // ---------------------------------------------------------------------------
