@@ -83,6 +83,66 @@ status=0
 expect_status 1 "$status" "unwritable output"
 [ ! -e x.png ] || fail "x.png written"
 
+# In a window (when Xvfb and xdotool are here): the pointer clicks the corner
+# button, its report is printed, Escape quits.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+    display=""
+    for n in $(seq 140 160); do
+        [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+    done
+    Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+    xvfb=$!
+    view=""
+    cleanup_x() {
+        [ -n "$view" ] && kill "$view" 2>/dev/null || true
+        kill "$xvfb" 2>/dev/null || true
+        rm -rf "$work"
+    }
+    trap cleanup_x EXIT
+    export DISPLAY=$display
+    for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+    SDL_VIDEODRIVER=x11 "$bin/zeb-view" view.wad Corner >window.txt 2>&1 &
+    view=$!
+    wid=""
+    for _ in $(seq 100); do
+        wid=$(xdotool search --name '^zeb-view$' 2>/dev/null | head -1) && [ -n "$wid" ] && break
+        sleep 0.1
+    done
+    if [ -z "$wid" ]; then
+        fail "no zeb-view window appeared: $(cat window.txt)"
+    else
+        # Press and release apart, as a hand does (a press and release within
+        # one millisecond can fall between two updates); an X server without
+        # a window manager may also drop clicks while the window settles:
+        # click until one is reported.
+        xdotool windowfocus "$wid" 2>/dev/null || true
+        for _ in $(seq 20); do
+            xdotool mousemove 21 21
+            sleep 0.2
+            xdotool mousemove 20 20
+            sleep 0.2
+            xdotool mousedown 1
+            sleep 0.1
+            xdotool mouseup 1
+            for _ in $(seq 5); do grep -q corner-clicked window.txt && break; sleep 0.1; done
+            grep -q corner-clicked window.txt && break
+        done
+        grep -qx corner-clicked window.txt || fail "click not reported: $(cat window.txt)"
+        xdotool key Escape
+        status=0
+        for _ in $(seq 50); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
+        if kill -0 "$view" 2>/dev/null; then
+            fail "Escape did not end zeb-view"
+        else
+            wait "$view" || status=$?
+            expect_status 0 "$status" "window quit by Escape"
+        fi
+        view=""
+    fi
+else
+    echo "zeb-view: Xvfb or xdotool missing, window checks skipped"
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1
