@@ -1,0 +1,63 @@
+#!/bin/bash
+# Screenshots of the opening: runs the real game in a virtual X display (Xvfb)
+# and saves the studio splash and the title menu as PNG images.
+#
+#   scripts/screenshots.sh [BIN_DIR] [OUT_DIR]
+#
+# BIN_DIR holds vell-castle and data.wad (default: build/bin); OUT_DIR
+# defaults to docs/screenshots. Needs Xvfb, xdotool and ImageMagick's import.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(cd "${1:-$root/build/bin}" && pwd)
+out=${2:-$root/docs/screenshots}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || { echo "screenshots: $tool is not installed" >&2; exit 1; }
+done
+[ -x "$bin/vell-castle" ] && [ -f "$bin/data.wad" ] || {
+    echo "screenshots: $bin needs vell-castle and data.wad (build first)" >&2
+    exit 1
+}
+
+# A free display number.
+display=""
+for n in $(seq 91 120); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "screenshots: no free X display" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    # The game first (it quits on SIGTERM), then its display.
+    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The game keeps its files under HOME: give it an empty one.
+(cd "$bin" && HOME=$work SDL_AUDIODRIVER=dummy exec ./vell-castle -w) &
+game_pid=$!
+timeout 20 xdotool search --sync --name '^Vell Castle$' >/dev/null
+
+# The splash: blocks landed, wordmark up, holding still (2.4 s to 3.6 s).
+sleep 2.5
+import -window root "$out/splash.png"
+# The title menu: the splash ends at 4.2 s; its entrance takes under a
+# second. The pointer rests on New Game, which shows its hover face.
+sleep 3.5
+xdotool mousemove 200 259
+sleep 0.5
+import -window root "$out/title-menu.png"
+
+echo "screenshots: $out/splash.png $out/title-menu.png"
