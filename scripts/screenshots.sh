@@ -46,7 +46,7 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # The game keeps its files under HOME: give it an empty one.
-(cd "$bin" && HOME=$work SDL_AUDIODRIVER=dummy exec ./vell-castle -w) &
+(cd "$bin" && HOME=$work SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./vell-castle -w) &
 game_pid=$!
 timeout 20 xdotool search --sync --name '^Vell Castle$' >/dev/null
 
