@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
 
 #include "png_write.h"
 #include "zeb_draw.h"
@@ -29,7 +30,9 @@
 #include "zeb_movie_lang.h"
 #include "zeb_movie_play.h"
 #include "zeb_screen.h"
+#include "zeb_snd.h"
 #include "zeb_surface.h"
+#include "zeb_text.h"
 #include "zeb_video.h"
 #include "zeb_wad.h"
 
@@ -159,6 +162,7 @@ int render_frames(const Options &o)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    no_audio = audio_disabled = 1;  // frames only
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "zeb-view: %s\n", SDL_GetError());
         return 1;
@@ -251,6 +255,12 @@ int play_window(const Options &o)
         std::fprintf(stderr, "zeb-view: %s\n", SDL_GetError());
         return 1;
     }
+    // Sounds play when the mixer opens; without it they are skipped.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) == 0) {
+        audio_open = 1;
+    } else {
+        no_audio = audio_disabled = 1;
+    }
     SDL_WM_SetCaption("zeb-view", nullptr);
     zeb_drects_on = 0;
     video_apply(0, 800, 600, 0);
@@ -263,6 +273,7 @@ int play_window(const Options &o)
     }
     screen_stack_clear();
     movie_list_free(&forks);
+    if (audio_open) Mix_CloseAudio();
     SDL_Quit();
     return 0;
 }
@@ -274,9 +285,7 @@ int main(int argc, char **argv)
     Options o;
     if (!parse_options(argc, argv, &o)) return usage();
     movie_player_install();
-    MovieMedia media = {};
-    media.load_display = surface_load_display;
-    media.unload_display = surface_unload_display;
-    movie_set_media(&media);
+    text_install();
+    snd_install();
     return o.at.empty() ? play_window(o) : render_frames(o);
 }
