@@ -229,7 +229,10 @@ void text_layout(Movie *m)
         uint32_t start = 0;
         array_push_copy(&L.line_starts, &start, sizeof start);
         uint32_t n = TEXT_NO_WRAP;
-        if (dt.wrap && L.w > 0 && dt.rect.x >= L.w) n = uint32_t(std::floor(dt.rect.x / L.w));
+        if (dt.wrap && L.w > 0 && dt.rect.x >= L.w) {
+            const float places = std::floor(dt.rect.x / L.w);
+            if (places < float(TEXT_NO_WRAP)) n = uint32_t(places);
+        }
         const char *text = dt.text;
         const uint32_t len = dt.text_len;
         for (uint32_t i = 0; i < len; i++) {
