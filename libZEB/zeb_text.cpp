@@ -214,8 +214,14 @@ Movie *text_glyph_set(const Movie *m)
 // ---------------------------------------------------------------------------
 // Layout
 
+static bool is_text(const Movie *m)
+{
+    return m && m->type == MOVIE_DISPLAY_TEXT;
+}
+
 void text_layout(Movie *m)
 {
+    if (!is_text(m)) return;
     MovieDisplayTextFields &dt = m->display_text;
     movie_list_free(&dt.chars);
     const Movie *gs = text_glyph_set(m);
@@ -262,6 +268,7 @@ void text_relayout(Movie *m)
 
 void text_set(Movie *m, const char *text)
 {
+    if (!is_text(m)) return;
     MovieDisplayTextFields &dt = m->display_text;
     if (text && text == dt.text) {
         text_layout(m);
@@ -279,6 +286,7 @@ void text_set(Movie *m, const char *text)
 
 void text_delete_back(Movie *m, uint32_t n)
 {
+    if (!is_text(m)) return;
     MovieDisplayTextFields &dt = m->display_text;
     uint32_t len = dt.text ? dt.text_len : 0;
     for (; n > 0 && len > 0; n--) {
@@ -294,6 +302,7 @@ void text_delete_back(Movie *m, uint32_t n)
 
 void text_append_char(Movie *m, int c)
 {
+    if (!is_text(m)) return;
     if (c <= 0 || c > 127) return;
     const MovieDisplayTextFields &dt = m->display_text;
     const uint32_t len = dt.text ? dt.text_len : 0;
@@ -307,6 +316,7 @@ void text_append_char(Movie *m, int c)
 
 void text_set_number(Movie *m, int32_t value, const char *format)
 {
+    if (!is_text(m)) return;
     char buf[32];
     std::snprintf(buf, sizeof buf, format ? format : "%d", value);
     text_set(m, buf);
@@ -314,6 +324,7 @@ void text_set_number(Movie *m, int32_t value, const char *format)
 
 void text_set_grouped_number(Movie *m, int32_t value)
 {
+    if (!is_text(m)) return;
     char *s = str_thousands(value);
     text_set(m, s);
     zeb_free(s);
@@ -367,6 +378,7 @@ void text_movie_draw(Movie *m, SurfaceEntry *target)
         const uint32_t colour = top.colour_set ? top.colour : gs->glyph_set.color;
         for (uint32_t i = 0; i < v; i++) {
             const Movie *g = char_at(&dt.chars, i);
+            if (!g) continue;
             draw_queue_char(uint8_t(g->char_code), top.x + g->body.pos.x, top.y + g->body.pos.y,
                             target, colour, top.z, top.alpha);
         }

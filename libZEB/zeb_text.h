@@ -46,7 +46,8 @@ bool text_word_fits(const Movie *glyph_set, const char *text, uint32_t len, uint
 Movie *text_glyph_set(const Movie *display_text);
 
 // ---------------------------------------------------------------------------
-// Layout and text operations on MOVIE_DISPLAY_TEXT movies
+// Layout and text operations on MOVIE_DISPLAY_TEXT movies (other movies and
+// none are left alone)
 
 // Rebuilds `chars` from the text and places the cursor.
 void text_layout(Movie *m);

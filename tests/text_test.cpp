@@ -359,6 +359,22 @@ TEST(TextOps, Sequences)
     }
 }
 
+TEST(TextOps, OtherMoviesAreLeftAlone)
+{
+    Movie *delay = movie_new(MOVIE_DELAY);
+    delay->duration = 1234;
+    for (Movie *m : {delay, static_cast<Movie *>(nullptr)}) {
+        text_set(m, "abc");
+        text_append_char(m, 'a');
+        text_delete_back(m, 1);
+        text_set_number(m, 5, nullptr);
+        text_set_grouped_number(m, 5000);
+        text_relayout(m);
+    }
+    EXPECT_EQ(delay->duration, 1234u);
+    movie_free(delay);
+}
+
 TEST(TextOps, EqualTextKeepsTheLayoutOwnBufferRedoesIt)
 {
     Movie *m = make_text(make_glyph_set("ab"), 100, 100, 0);
