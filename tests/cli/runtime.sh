@@ -11,6 +11,7 @@ xpid=
 cleanup() {
     for p in ${pids:-}; do kill "$p" 2>/dev/null; done
     [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -71,10 +72,13 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=$display
 
-# Opens an xmessage window and prints its id once it is mapped.
+# Opens an xmessage window named $1 (a child of this shell, so that cleanup
+# ends and reaps it).
 open_window() {
     xmessage -name "$1" "$1" >/dev/null 2>&1 &
     pids="$pids $!"
+}
+window_of() {
     xdotool search --sync --limit 1 --classname "^$1\$"
 }
 stacking() {  # top-level windows, topmost first
@@ -82,8 +86,10 @@ stacking() {  # top-level windows, topmost first
 }
 decimal() { printf '%d' "$1"; }
 
-first=$(open_window zebfirst)
-other=$(open_window zebother)
+open_window zebfirst
+open_window zebother
+first=$(window_of zebfirst)
+other=$(window_of zebother)
 xdotool set_window --class TumblyGames_app --name "Vell Castle" "$first"
 xdotool windowraise "$other"
 top_before=$(stacking | head -n 1)
