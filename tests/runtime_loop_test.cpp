@@ -224,6 +224,18 @@ TEST(RuntimeLoop, ActivationEvents)
     }
 }
 
+TEST(RuntimeLoop, WaitingModeTakesEveryPendingEventAfterTheWait)
+{
+    loop_session s;
+    game_methods->set_idle_wait(1);
+    EXPECT_EQ(zeb_idle_wait, 1);
+    for (SDLKey k : {SDLK_a, SDLK_b, SDLK_c}) harness_push_key(k, true);
+    harness_advance(1);
+    harness_pass();  // the wait returns the first event; the rest are polled
+    EXPECT_EQ(log.event_types.size(), 3u);
+    EXPECT_EQ(log.update_buttons.size(), 1u);
+}
+
 // A pass whose update changes the screen stack draws nothing; the next does.
 int pops_left = 0;
 void on_update_pushing(zeb_frame_state *)
