@@ -149,9 +149,18 @@ static void default_init_media(void)
         if (!sdl_start(0)) zeb_fatal("Init failed");
     }
     if (!no_audio) {
-        if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) zeb_fatal("%s", Mix_GetError());
-        audio_open = 1;
-        Mix_VolumeMusic(int(music_volume * 128.0f));
+        // SDL may start its audio subsystem without a usable device; the
+        // device then fails to open here. The game goes on silently, as when
+        // SDL's audio does not start at all.
+        if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) {
+            zeb_warn("%s", Mix_GetError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            no_audio = 1;
+            audio_disabled = 1;
+        } else {
+            audio_open = 1;
+            Mix_VolumeMusic(int(music_volume * 128.0f));
+        }
     }
     SDL_EnableKeyRepeat(500, 30);
     SDL_EnableUNICODE(1);

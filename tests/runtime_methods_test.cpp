@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "zeb_drects.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
 #include "zeb_harness.h"
@@ -289,6 +290,43 @@ TEST(RuntimeMethods, StartUpFailures)
         EXPECT_TRUE(s.ended && s.abnormal) << c.message;
         EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
         EXPECT_EQ(zeb_archive, nullptr);
+    }
+}
+
+TEST(RuntimeMethods, MediaStartWithAndWithoutAudio)
+{
+    struct {
+        const char *name;
+        const char *audio_driver;
+        bool no_audio_option;
+        int want_no_audio, want_open;
+    } cases[] = {
+        {"audio device", "dummy", false, 0, 1},
+        {"--noaudio", "dummy", true, 1, 0},
+        {"no usable audio device", "no-such-driver", false, 1, 0},
+    };
+    for (const auto &c : cases) {
+        harness_session h;
+        setenv("SDL_AUDIODRIVER", c.audio_driver, 1);
+        if (c.no_audio_option) parse({"--noaudio"});
+        parse({"-w", "-geom", "1024x0"});
+        zeb_default_methods.init_media();
+        EXPECT_EQ(no_audio, c.want_no_audio) << c.name;
+        EXPECT_EQ(audio_disabled, c.want_no_audio) << c.name;
+        EXPECT_EQ(audio_open, c.want_open) << c.name;
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO) != 0, c.want_open == 1) << c.name;
+        ASSERT_NE(screen_entry.pixels, nullptr) << c.name;
+        EXPECT_EQ(screen_entry.pixels->w, 1024) << c.name;
+        EXPECT_EQ(screen_entry.pixels->h, 768) << c.name;
+        EXPECT_EQ(drects.columns, 8) << c.name;
+        EXPECT_EQ(drects.cells[1].rect.x, 128.0f) << c.name;
+        char caption[64] = "";
+        char *title = nullptr, *icon = nullptr;
+        SDL_WM_GetCaption(&title, &icon);
+        if (title) std::snprintf(caption, sizeof caption, "%s", title);
+        EXPECT_STREQ(caption, "Tumbly Games - Untitled") << c.name;
+        harness_catch_exit([] { zeb_shutdown(0); });
+        EXPECT_EQ(audio_open, 0) << c.name;
     }
 }
 
