@@ -88,7 +88,7 @@ expect_status 1 "$status" "unwritable output"
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     display=""
     for n in $(seq 140 160); do
-        [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
     done
     Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
     xvfb=$!
@@ -101,7 +101,10 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     trap cleanup_x EXIT
     export DISPLAY=$display
     for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-    SDL_VIDEODRIVER=x11 "$bin/zeb-view" view.wad Corner >window.txt 2>&1 &
+    # Xlib keeps a few strings to the end of the process: not ours to free.
+    echo 'leak:libX11.so' >lsan.supp
+    LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+        SDL_VIDEODRIVER=x11 "$bin/zeb-view" view.wad Corner >window.txt 2>&1 &
     view=$!
     wid=""
     for _ in $(seq 100); do
@@ -136,6 +139,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
         else
             wait "$view" || status=$?
             expect_status 0 "$status" "window quit by Escape"
+            [ "$status" = 0 ] || cat window.txt
         fi
         view=""
     fi
