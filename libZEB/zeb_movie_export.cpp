@@ -257,7 +257,12 @@ static void common_attributes(FILE *out, int level, const Movie *m)
     if (vec_nonzero(b.vel)) attr_vector(out, level, "-velocity", b.vel);
     if (vec_nonzero(b.gravity)) attr_vector(out, level, "-gravity", b.gravity);
     if (b.mass != 1.0f) attr_number(out, level, "-mass", b.mass);
-    if (m->duration != 0 || (m->type == MOVIE_DELAY && !m->placements)) {
+    // A delay holds exactly one attribute: its "-dur 0" is written only when
+    // nothing else (placements, "-monadic", "-use-action-clock") stands for it,
+    // so that what is written parses again.
+    bool delay_needs_dur = m->type == MOVIE_DELAY && !m->placements &&
+                           !(m->flags & (MOVIE_MONADIC | MOVIE_ACTION_CLOCK));
+    if (m->duration != 0 || delay_needs_dur) {
         attr_begin(out, level, "-dur");
         put_duration(out, m->duration);
         line_end(out);

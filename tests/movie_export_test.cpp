@@ -121,7 +121,7 @@ TEST(MovieExport, ValueFormats)
              m->body.vel = {1, 0};
              m->body.gravity = {0, 9.8f};
              return m; },
-         "delay %N { -velocity (1,0) -gravity (0,9.8) -dur 0 -z -3 -absolute true -monadic true -use-action-clock true }\n"},
+         "delay %N { -velocity (1,0) -gravity (0,9.8) -z -3 -absolute true -monadic true -use-action-clock true }\n"},
         {"made-up name", [] { return mk(MOVIE_DELAY, "$x"); }, "delay { -dur 0 }\n"},
         {"indexed name", [] { return mk(MOVIE_DELAY, "a[1]"); }, "delay { -dur 0 }\n"},
         {"documented", [] { Movie *m = mk(MOVIE_DELAY); m->doc = str_dup("/** hi */"); return m; },

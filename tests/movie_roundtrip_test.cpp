@@ -1,9 +1,7 @@
 // Export and parse agree: every construct, written back and parsed again,
 // writes the same text a second time (a fixed point), without problems.
 // Left out: what the writer does not keep (blend combinations, a parallel's
-// shuffle, a box's cargo) and a delay that is monadic or uses the action
-// clock, which the writer prints with a "-dur" as well, more than a delay's
-// one attribute.
+// shuffle, a box's cargo).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -55,6 +53,8 @@ const char *const constructs[] = {
     "tween-alpha { -from 0.25 -to 1 -dur 2.3s $a }",
     "tween-color { -from #red -to #00ff0080 $a }",
     "delay { -dur 250 }",
+    "delay { -monadic true }",
+    "delay { -use-action-clock true }",
     "glyph-set %Font { -color #white -glyph-width 9 -line-height 15 -fold-case true -use-gfx true "
     "-ascii-A display { -f a.png } -ascii-0x20 $space -ascii-( $paren -ascii-0x22 $quote -ascii-0x5b $open }",
     "display-text { -text \"Hello,\\n \\\"world\\\" \\\\ {x}\" -rect (200, 40) -glyphs-per-second 20 -wrap true "
