@@ -32,6 +32,11 @@ static int draw_countdown = 1;
 static uint32_t frames_since_full_flip = 0;
 static int waiting = 0;
 static int stop_events = 0;
+// Set by a mouse-button event, cleared by the next update: until an update has
+// seen the button, no further events are taken, so a press and a release that
+// arrive together always reach two different updates, even when the pass
+// after the press comes less than a millisecond later and updates nothing.
+static int button_unseen = 0;
 static zeb_array dirty_rects = {0, 0, 16, nullptr};  // SDL_Rect records
 
 constexpr uint32_t FULL_FLIP_EVERY = 16;
@@ -82,6 +87,7 @@ void main_loop_reset(void)
     zeb_force_full_flip = 1;
     waiting = 0;
     stop_events = 0;
+    button_unseen = 0;
     zeb_idle_wait = 0;
     ignore_activation_until = 0;
     loop_stats = {};
@@ -213,10 +219,12 @@ static int note_event(const SDL_Event *e)
     case SDL_MOUSEBUTTONDOWN:
         set_button(e->button.button);
         stop_events = 1;
+        button_unseen = 1;
         return 1;
     case SDL_MOUSEBUTTONUP:
         set_button(0);
         stop_events = 1;
+        button_unseen = 1;
         return 1;
     default:
         return 1;
@@ -225,6 +233,7 @@ static int note_event(const SDL_Event *e)
 
 static void take_events(void)
 {
+    if (button_unseen) return;
     for (;;) {
         SDL_Event e;
         if (zeb_idle_wait && !waiting) {
@@ -255,6 +264,7 @@ int zeb_main_pass(void)
         updated = 1;
         loop_stats.updates++;
         int changed = screens_update(&frame_clock);
+        button_unseen = 0;
         draw_countdown--;
         if (changed) return updated;
         clock_update();

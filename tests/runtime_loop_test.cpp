@@ -65,6 +65,26 @@ TEST(RuntimeLoop, PressAndReleaseInOneBatchReachTwoPasses)
     EXPECT_EQ(action_clock.button, 0);
 }
 
+TEST(RuntimeLoop, ReleaseWaitsForAnUpdateThatSawThePress)
+{
+    // The pass after the press comes within the same millisecond and updates
+    // nothing: the release must stay queued until an update has seen the press.
+    loop_session s;
+    harness_advance(1);
+    harness_push_button(SDL_BUTTON_LEFT, true, 10, 20);
+    harness_push_button(SDL_BUTTON_LEFT, false, 10, 20);
+    harness_pass();  // updates with no button, then takes the press
+    harness_pass();  // no time passed: no update, so no events either
+    ASSERT_EQ(log.event_types.size(), 1u);
+    harness_advance(1);
+    harness_pass();  // the update sees the press, then the release is taken
+    harness_advance(1);
+    harness_pass();
+    ASSERT_EQ(log.event_types.size(), 2u);
+    std::vector<uint8_t> want = {0, 1, 0};
+    EXPECT_EQ(log.update_buttons, want);
+}
+
 TEST(RuntimeLoop, ModifierBitsFollowKeys)
 {
     struct key {
