@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "test_wad.h"
 #include "zeb_movie_lang.h"
 #include "zeb_wad.h"
 
@@ -249,42 +250,10 @@ TEST(MovieParseFatal, JamEndsTheProcessWithStatusTwo)
         ::testing::ExitedWithCode(2), "flex scanner jammed");
 }
 
-// A two-entry archive in the index format of zeb_wad.h.
-void put_u32(std::string &s, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
-}
-void align8(std::string &s)
-{
-    while (s.size() % 8) s += '\0';
-}
-std::string archive(const std::vector<std::pair<std::string, std::string>> &entries)
-{
-    std::string s;
-    put_u32(s, 0);
-    align8(s);
-    for (auto &[name, data] : entries) {
-        put_u32(s, 0);
-        put_u32(s, uint32_t(data.size()));
-        put_u32(s, uint32_t(name.size() + 1));
-        s += name;
-        s += '\0';
-        align8(s);
-        s += data;
-        align8(s);
-    }
-    return s;
-}
-
 TEST_F(MovieParse, LoadsArchiveEntriesNamedAfterTheEntry)
 {
-    std::string bytes = archive({{"mvs/a.vud", "display %A { -f a.png }\nbox { $%A }"},
-                                 {"mvs/b.vud", "sequence {\n $a -z 1 }"}});
-    FILE *f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    zeb_wad *wad = wad_read_index(f);
+    zeb_wad *wad = test_wad_open({{"mvs/a.vud", "display %A { -f a.png }\nbox { $%A }"},
+                                  {"mvs/b.vud", "sequence {\n $a -z 1 }"}});
     ASSERT_NE(wad, nullptr);
 
     zeb_array list;

@@ -14,50 +14,23 @@
 #include "draw_helpers.h"
 #include "zeb_movie.h"
 #include "zeb_surface.h"
+#include "test_wad.h"
 #include "zeb_wad.h"
 
 using namespace draw_helpers;
 
 namespace {
 
-using Files = std::vector<std::pair<std::string, std::string>>;
+using Files = WadFiles;
 
-void put_be32(std::string &out, uint32_t v)
+zeb_wad *make_wad(const WadFiles &files)
 {
-    for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 0xFF);
-}
-
-void pad8(std::string &out)
-{
-    while (out.size() % 8) out += '\0';
-}
-
-// An archive in a temporary file holding the given entries.
-zeb_wad *make_wad(const Files &files)
-{
-    std::string out;
-    put_be32(out, 0);
-    pad8(out);
-    for (const auto &[name, data] : files) {
-        put_be32(out, 0);
-        put_be32(out, uint32_t(data.size()));
-        put_be32(out, uint32_t(name.size() + 1));
-        out += name;
-        out += '\0';
-        pad8(out);
-        out += data;
-        pad8(out);
-    }
-    FILE *f = std::tmpfile();
-    std::fwrite(out.data(), 1, out.size(), f);
-    std::rewind(f);
-    return wad_read_index(f);
+    return test_wad_open(files);
 }
 
 void drop_wad(zeb_wad *wad)
 {
-    wad_close(wad);
-    wad_free(wad);
+    test_wad_drop(wad);
 }
 
 std::string read_file(const std::string &path)
