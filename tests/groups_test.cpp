@@ -7,6 +7,8 @@
 
 #include "player_helpers.h"
 #include "zeb_draw.h"
+#include "zeb_harness.h"
+#include "zeb_screen.h"
 
 using namespace play;
 
@@ -270,6 +272,47 @@ TEST(Groups, MovingTweensCarryTheirChildren)
         const DrawItem *item = array_item<DrawItem>(&main_draw_list, 0);
         EXPECT_NEAR(item->rect.x + 1, c.x, 0.2) << c.src;
         EXPECT_NEAR(item->rect.y + 1, c.y, 0.2) << c.src;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+void no_event(SDL_Event *) {}
+void no_update(zeb_frame_state *) {}
+void no_draw(SurfaceEntry *) {}
+
+// The same timings through the main loop: a screen's movie, started when the
+// screen is pushed, updated once by a pass a while later.
+TEST(Groups, TimingThroughTheMainLoop)
+{
+    const struct {
+        const char *src;
+        uint32_t later;
+        bool done;
+        uint32_t overshoot;
+    } cases[] = {
+        {"sequence { delay { -dur 100 } delay { -dur 100 } delay { -dur 100 } }", 350, true, 50},
+        {"sequence { delay { -dur 100 } delay { -dur 100 } delay { -dur 100 } }", 250, false, 0},
+        {"parallel { delay { -dur 100 } delay { -dur 300 } }", 350, true, 250},
+        {"parallel { delay { -dur 100 } delay { -dur 300 } }", 299, false, 0},
+    };
+    for (const auto &c : cases) {
+        harness_session session;
+        ASSERT_TRUE(harness_open_media());
+        movie_player_install();
+        World w;
+        Movie *m = movie_instantiate(w.parse(c.src));
+        harness_set_time(1000);
+        harness_pass();
+        screen_push(screen_new(handler_new_with_movie(no_event, no_update, no_draw, nullptr, m)));
+        EXPECT_EQ(m->body.origin_time, 1000u) << c.src;
+        harness_advance(c.later);
+        harness_pass();
+        EXPECT_EQ(movie_is_done(m), c.done) << c.src << " after " << c.later;
+        EXPECT_EQ(movie_overshoot(m), c.overshoot) << c.src << " after " << c.later;
+        screen_stack_clear();
     }
 }
 
