@@ -4,8 +4,8 @@
 // stopped. The sanitizers watch ownership (references taking and parking
 // instances, sequences instantiating picked children, forks); the checks
 // below watch the transform stack's balance and the player's end states.
-// Texts and sounds play through the player's own default work here (no text
-// layout, no mixer): their modules have fuzz targets of their own.
+// Texts play through the text module (layout, typing, cursor); sounds play
+// through the player's own default work (no mixer).
 #include <cstdint>
 #include <cstring>
 
@@ -15,6 +15,7 @@
 #include "zeb_movie_lang.h"
 #include "zeb_movie_play.h"
 #include "zeb_surface.h"
+#include "zeb_text.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ void check_balanced(void)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    static bool installed = (text_install(), true);
+    (void)installed;
     movie_scan_fatal = ignore_jam;
     zeb_rand_seed(1);
     zeb_array *list = movie_parse_text(reinterpret_cast<const char *>(data), size, "fuzz.vud");

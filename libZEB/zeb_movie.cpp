@@ -475,7 +475,15 @@ static Movie *clone_body(const Movie *src)
         d.align_right = s.align_right;
         d.valign_top = s.valign_top;
         d.valign_bottom = s.valign_bottom;
-        d.text = s.text ? str_dup_n(s.text, s.text_len) : nullptr;
+        // The text is copied byte for byte: it may hold zero bytes, and its
+        // length, not its first zero, tells where it ends.
+        if (s.text) {
+            d.text = static_cast<char *>(zeb_alloc(size_t(s.text_len) + 1, 1));
+            std::memcpy(d.text, s.text, s.text_len);
+            d.text[s.text_len] = '\0';
+        } else {
+            d.text = nullptr;
+        }
         d.text_len = s.text_len;
         d.rect = s.rect;
         d.cursor_pos = s.cursor_pos;

@@ -246,6 +246,22 @@ TEST(MovieModel, CloneDuplicatesOwnedTexts)
     }
 }
 
+TEST(MovieModel, CloneKeepsEveryByteOfATextWithZeroBytes)
+{
+    Movie *t = movie_new(MOVIE_DISPLAY_TEXT);
+    static const char bytes[] = {'a', '\0', 'b', 'c'};
+    t->display_text.text = static_cast<char *>(zeb_alloc(sizeof bytes + 1, 1));
+    std::memcpy(t->display_text.text, bytes, sizeof bytes);
+    t->display_text.text[sizeof bytes] = '\0';
+    t->display_text.text_len = sizeof bytes;
+    Movie *i = movie_clone(t);
+    ASSERT_EQ(i->display_text.text_len, sizeof bytes);
+    EXPECT_EQ(std::memcmp(i->display_text.text, bytes, sizeof bytes), 0);
+    EXPECT_EQ(i->display_text.text[sizeof bytes], '\0');
+    movie_free(i);
+    movie_free(t);
+}
+
 TEST(MovieModel, SequenceChooseKKeepsTemplateChildren)
 {
     struct Case {
