@@ -149,14 +149,14 @@ TEST_F(Draw, SortOrder)
 {
     // Each case queues items (kind, z, x, y) and gives the order in which
     // they must be drawn, by queue index.
-    struct Spec {
+    struct ItemCase {
         int kind;
         int16_t z;
         float x, y;
     };
     struct Case {
         const char *what;
-        std::vector<Spec> items;
+        std::vector<ItemCase> items;
         std::vector<int> order;
     } cases[] = {
         {"further back is drawn first", {{DRAW_IMAGE, 0, 0, 0}, {DRAW_IMAGE, 10, 0, 0}}, {1, 0}},
@@ -170,7 +170,7 @@ TEST_F(Draw, SortOrder)
     for (const Case &c : cases) {
         draw_lists_clear();
         for (size_t i = 0; i < c.items.size(); i++) {
-            const Spec &s = c.items[i];
+            const ItemCase &s = c.items[i];
             zeb_frect r{s.x, s.y, 1, 1};
             switch (s.kind) {
             case DRAW_IMAGE: draw_queue_image(nullptr, &target, s.x, s.y, s.z, 1, 0, 0); break;
