@@ -15,40 +15,12 @@
 #include "zeb_movie.h"
 #include "zeb_movie_lang.h"
 #include "zeb_movie_names.h"
+#include "test_wad.h"
 #include "zeb_wad.h"
 
 namespace {
 
-using files_t = std::vector<std::pair<std::string, std::string>>;
-
-void put32(std::string &out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 0xff);
-}
-
-void align8(std::string &out)
-{
-    while (out.size() % 8) out += '\0';
-}
-
-// An archive of the given entries in order.
-std::string archive(const files_t &files)
-{
-    std::string out;
-    put32(out, 1);
-    align8(out);
-    for (const auto &[name, data] : files) {
-        put32(out, 0);
-        put32(out, uint32_t(data.size()));
-        put32(out, uint32_t(name.size() + 1));
-        out += name;
-        out += '\0';
-        align8(out);
-        out += data;
-        align8(out);
-    }
-    return out;
-}
+using files_t = WadFiles;
 
 struct loading_session : harness_session {
     char path[64] = "/tmp/zeb-loading-XXXXXX";
@@ -57,7 +29,7 @@ struct loading_session : harness_session {
     {
         int fd = mkstemp(path);
         EXPECT_GE(fd, 0);
-        std::string bytes = archive(files);
+        std::string bytes = test_wad_bytes(files);
         EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
         close(fd);
         zeb_archive = wad_open(path);

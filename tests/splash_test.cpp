@@ -20,37 +20,11 @@
 #include "zeb_mouse.h"
 #include "zeb_screen.h"
 #include "zeb_splash_screen.h"
+#include "test_wad.h"
 #include "zeb_wad.h"
 
 namespace {
 
-// Writes an archive: big-endian words, entries on 8-byte boundaries.
-void write_wad(const std::string &path, const std::vector<std::pair<std::string, std::string>> &entries)
-{
-    std::string out;
-    auto word = [&out](uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) out += char((v >> s) & 0xFF);
-    };
-    auto align = [&out] {
-        while (out.size() % 8) out += '\0';
-    };
-    word(0x5A454257);
-    align();
-    for (const auto &[name, data] : entries) {
-        word(0);
-        word(uint32_t(data.size()));
-        word(uint32_t(name.size() + 1));
-        out += name;
-        out += '\0';
-        align();
-        out += data;
-        align();
-    }
-    FILE *f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(out.data(), 1, out.size(), f);
-    std::fclose(f);
-}
 
 const char *const PRELOADS =
     "box %Preload-Before-Splash { fill-rect { -rect (1, 1) } }\n"
@@ -144,7 +118,7 @@ protected:
     // Runs the start-up up to the main loop with an archive of these files.
     void start_with(const std::vector<std::pair<std::string, std::string>> &files)
     {
-        write_wad(archive_path, files);
+        ASSERT_TRUE(test_wad_write(archive_path, files));
         const char *argv[] = {"vell", "--noaudio", "-w"};
         harness_exit_status st = harness_run_startup(&game, 3, argv);
         ASSERT_TRUE(st.stopped_after_start) << "start-up ended early";
