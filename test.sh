@@ -9,7 +9,7 @@ jobs=$(nproc)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
-cmake -S . -B build -G Ninja -DZEB_WERROR=$werror >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=ON -DZEB_DATA=ON -DZEB_TOOLS=ON -DZEB_WERROR=$werror >/dev/null
 cmake --build build -j"$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEB_SANITIZE=ON -DZEB_DATA=OFF -DZEB_WERROR=$werror >/dev/null
 cmake --build build-asan -j"$jobs"
