@@ -167,3 +167,22 @@ double ArtParams::word_num(size_t i) const {
   if (v.empty() || *end) fail("word " + std::to_string(i) + " is not a number: " + v);
   return d;
 }
+
+bool art_parse_args(const char *tool, int argc, char **argv, ArtArgs &args) {
+  args.src = VELL_DATA_DIR;
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    if (a == "--src" && i + 1 < argc)
+      args.src = argv[++i];
+    else if (a == "--preview" && i + 1 < argc)
+      args.preview = argv[++i];
+    else if (a[0] == '-' || !args.outdir.empty()) {
+      args.outdir.clear();
+      break;
+    } else
+      args.outdir = a;
+  }
+  if (!args.outdir.empty()) return true;
+  fprintf(stderr, "usage: %s [--src DATADIR] [--preview DIR] OUTDIR\n", tool);
+  return false;
+}

@@ -51,3 +51,11 @@ struct ArtParams {
   double word_num(size_t i) const;
   [[noreturn]] void fail(const std::string &what) const;
 };
+
+// The command line both art tools take: [--src DATADIR] [--preview DIR] OUTDIR.
+// src starts as the source tree's data folder. Returns false (after printing
+// the usage line for `tool`) when the arguments do not fit.
+struct ArtArgs {
+  std::string src, preview, outdir;
+};
+bool art_parse_args(const char *tool, int argc, char **argv, ArtArgs &args);

@@ -29,11 +29,6 @@ constexpr PainterEntry painters[] = {
     {"cracks", paint_cracks},
 };
 
-int usage() {
-  fprintf(stderr, "usage: vell-art [--src DATADIR] [--preview DIR] OUTDIR\n");
-  return 2;
-}
-
 bool read_all(const std::string &path, std::vector<ArtLine> &lines) {
   std::string err;
   if (!art_read_file(path, lines, err)) {
@@ -52,18 +47,9 @@ Painter painter_find(const std::string &name) {
 }
 
 int main(int argc, char **argv) {
-  std::string src = VELL_DATA_DIR, preview, outdir;
-  for (int i = 1; i < argc; i++) {
-    if (!strcmp(argv[i], "--src") && i + 1 < argc)
-      src = argv[++i];
-    else if (!strcmp(argv[i], "--preview") && i + 1 < argc)
-      preview = argv[++i];
-    else if (argv[i][0] == '-' || !outdir.empty())
-      return usage();
-    else
-      outdir = argv[i];
-  }
-  if (outdir.empty()) return usage();
+  ArtArgs args;
+  if (!art_parse_args("vell-art", argc, argv, args)) return 2;
+  const std::string &src = args.src, &preview = args.preview, &outdir = args.outdir;
 
   ArtContext ctx;
   ctx.outdir = outdir;

@@ -32,11 +32,6 @@ struct GlyphSet {
   ArtFont font;
 };
 
-int usage() {
-  fprintf(stderr, "usage: vell-glyphs [--src DATADIR] [--preview DIR] OUTDIR\n");
-  return 2;
-}
-
 // Extra room around the ink for the outline, shadow and bevel of a style.
 double effect_margin(const std::string &style) { return style == "gold" ? 5 : style == "light" ? 3 : 1; }
 
@@ -164,18 +159,9 @@ bool write_preview(const GlyphSet &set, const std::string &outdir, const std::st
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string src = VELL_DATA_DIR, outdir, preview;
-  for (int i = 1; i < argc; i++) {
-    if (!strcmp(argv[i], "--src") && i + 1 < argc)
-      src = argv[++i];
-    else if (!strcmp(argv[i], "--preview") && i + 1 < argc)
-      preview = argv[++i];
-    else if (argv[i][0] == '-' || !outdir.empty())
-      return usage();
-    else
-      outdir = argv[i];
-  }
-  if (outdir.empty()) return usage();
+  ArtArgs args;
+  if (!art_parse_args("vell-glyphs", argc, argv, args)) return 2;
+  const std::string &src = args.src, &preview = args.preview, &outdir = args.outdir;
   std::vector<ArtLine> fonts, palette_lines;
   ArtPalette palette;
   std::string err;
