@@ -117,18 +117,30 @@ void scene_advance(Scene *s)
     }
 }
 
-void engine_frame(Scene *s)
+// Empties the lists, queues the background and every sprite (small images
+// with the given blend mode) and sorts the main list.
+void queue_scene(Scene *s, int sprite_blend)
 {
     draw_lists_clear();
     draw_queue_image(&s->background, &screen_entry, 0, 0, 1000, 1, 0, 0);
     for (const Sprite &sp : s->sprites)
-        draw_queue_image(&s->images[sp.image], &screen_entry, sp.x, sp.y, sp.z, 1, 0, 0);
+        draw_queue_image(&s->images[sp.image], &screen_entry, sp.x, sp.y, sp.z, 1, 0, sprite_blend);
     draw_list_sort(&main_draw_list);
-    static zeb_array rects = {0, 0, 64, nullptr};
+}
+
+void dirty_pass(zeb_array *rects)
+{
     drect_begin_frame();
     drect_collect(&main_draw_list);
     drect_collect(&overlay_draw_list);
-    drect_finish(&rects);
+    drect_finish(rects);
+}
+
+void engine_frame(Scene *s)
+{
+    static zeb_array rects = {0, 0, 64, nullptr};
+    queue_scene(s, 0);
+    dirty_pass(&rects);
     draw_list_render(&main_draw_list);
     draw_list_render(&overlay_draw_list);
 }
@@ -176,11 +188,7 @@ void BM_AdditiveFrame(benchmark::State &state)
     Scene *s = scene();
     for (auto _ : state) {
         scene_advance(s);
-        draw_lists_clear();
-        draw_queue_image(&s->background, &screen_entry, 0, 0, 1000, 1, 0, 0);
-        for (const Sprite &sp : s->sprites)
-            draw_queue_image(&s->images[sp.image], &screen_entry, sp.x, sp.y, sp.z, 1, 0, 1);
-        draw_list_sort(&main_draw_list);
+        queue_scene(s, 1);
         draw_list_render(&main_draw_list);
         draw_list_render(&overlay_draw_list);
         benchmark::ClobberMemory();
@@ -195,11 +203,7 @@ void BM_QueueAndSort(benchmark::State &state)
     Scene *s = scene();
     for (auto _ : state) {
         scene_advance(s);
-        draw_lists_clear();
-        draw_queue_image(&s->background, &screen_entry, 0, 0, 1000, 1, 0, 0);
-        for (const Sprite &sp : s->sprites)
-            draw_queue_image(&s->images[sp.image], &screen_entry, sp.x, sp.y, sp.z, 1, 0, 0);
-        draw_list_sort(&main_draw_list);
+        queue_scene(s, 0);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * (SPRITES + 1));
@@ -213,15 +217,8 @@ void BM_QueueSortDirty(benchmark::State &state)
     zeb_array rects = {0, 0, 64, nullptr};
     for (auto _ : state) {
         scene_advance(s);
-        draw_lists_clear();
-        draw_queue_image(&s->background, &screen_entry, 0, 0, 1000, 1, 0, 0);
-        for (const Sprite &sp : s->sprites)
-            draw_queue_image(&s->images[sp.image], &screen_entry, sp.x, sp.y, sp.z, 1, 0, 0);
-        draw_list_sort(&main_draw_list);
-        drect_begin_frame();
-        drect_collect(&main_draw_list);
-        drect_collect(&overlay_draw_list);
-        drect_finish(&rects);
+        queue_scene(s, 0);
+        dirty_pass(&rects);
         benchmark::ClobberMemory();
     }
     array_free_storage(&rects);
