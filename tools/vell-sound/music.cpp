@@ -98,11 +98,9 @@ std::vector<float> hall(const std::vector<float> &dry, double mix)
 
 bool music_render(const std::string &path, std::vector<float> &out, std::string &error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot read";
+    SourceLines src;
+    if (!source_open(src, path, error))
         return false;
-    }
     double tempo = 0, meter = 0;
     std::map<std::string, Instrument> instruments;
     std::map<std::string, std::vector<double>> chords;
@@ -112,19 +110,9 @@ bool music_render(const std::string &path, std::vector<float> &out, std::string 
     std::map<std::string, double> melody_pos;
     std::vector<Note> notes;
 
-    std::string line;
-    unsigned line_no = 0;
-    auto fail = [&](const std::string &what) {
-        error = path + ":" + std::to_string(line_no) + ": " + what;
-        return false;
-    };
-    while (std::getline(in, line)) {
-        ++line_no;
-        line = strip_comment(line);
-        std::istringstream words(line);
-        std::string verb;
-        if (!(words >> verb))
-            continue;
+    auto fail = [&](const std::string &what) { return source_fail(src, error, what); };
+    std::istringstream &words = src.words;
+    for (std::string verb; source_next(src, verb);) {
         std::vector<std::string> args;
         for (std::string w; words >> w;)
             args.push_back(w);
@@ -224,7 +212,7 @@ bool music_render(const std::string &path, std::vector<float> &out, std::string 
             return fail("unknown line \"" + verb + "\"");
         }
     }
-    line_no = 0;
+    src.line_no = 0;
     if (tempo <= 0 || meter <= 0 || bars.empty())
         return fail("the score needs tempo, meter and bars");
     double total_beats = meter * double(bars.size());

@@ -79,6 +79,35 @@ std::string strip_comment(const std::string &line)
     return line;
 }
 
+bool source_open(SourceLines &src, const std::string &path, std::string &error)
+{
+    src.path = path;
+    src.line_no = 0;
+    src.in.open(path);
+    if (!src.in) {
+        error = path + ": cannot read";
+        return false;
+    }
+    return true;
+}
+
+bool source_next(SourceLines &src, std::string &verb)
+{
+    for (std::string line; std::getline(src.in, line);) {
+        ++src.line_no;
+        src.words.clear();
+        src.words.str(strip_comment(line));
+        if (src.words >> verb) return true;
+    }
+    return false;
+}
+
+bool source_fail(const SourceLines &src, std::string &error, const std::string &what)
+{
+    error = src.path + ":" + std::to_string(src.line_no) + ": " + what;
+    return false;
+}
+
 size_t voice_length(const Voice &v)
 {
     return size_t(std::lround((v.dur + v.release) * SYNTH_RATE));
@@ -253,24 +282,12 @@ bool voice_set(Voice &v, const std::string &key, const std::string &value, std::
 
 bool effects_read(const std::string &path, std::vector<SoundDef> &out, std::string &error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot read";
+    SourceLines src;
+    if (!source_open(src, path, error))
         return false;
-    }
-    std::string line;
-    unsigned line_no = 0;
-    auto fail = [&](const std::string &what) {
-        error = path + ":" + std::to_string(line_no) + ": " + what;
-        return false;
-    };
-    while (std::getline(in, line)) {
-        ++line_no;
-        line = strip_comment(line);
-        std::istringstream words(line);
-        std::string verb;
-        if (!(words >> verb))
-            continue;
+    auto fail = [&](const std::string &what) { return source_fail(src, error, what); };
+    std::istringstream &words = src.words;
+    for (std::string verb; source_next(src, verb);) {
         if (verb == "sound") {
             SoundDef def;
             if (!(words >> def.file) || def.file.rfind("snd/", 0) != 0)

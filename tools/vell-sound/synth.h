@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,20 @@ double note_frequency(const std::string &name);
 // The line without its comment: from a '#' at the start of the line or after
 // a blank (so that a sharp such as "G#3" is not a comment).
 std::string strip_comment(const std::string &line);
+
+// A source file read line by line: source_next skips lines without words,
+// gives the first word of the next line as verb and leaves the rest of the
+// line in words. source_fail writes "path:line: what" into error and returns
+// false (line 0 names the file as a whole).
+struct SourceLines {
+    std::ifstream in;
+    std::string path;
+    unsigned line_no = 0;
+    std::istringstream words;
+};
+bool source_open(SourceLines &src, const std::string &path, std::string &error);
+bool source_next(SourceLines &src, std::string &verb);
+bool source_fail(const SourceLines &src, std::string &error, const std::string &what);
 
 // Total length of a voice in samples (dur plus release).
 size_t voice_length(const Voice &v);
