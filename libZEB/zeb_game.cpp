@@ -22,6 +22,8 @@ float music_volume = 0.75f;
 video_mode zeb_requested_mode = {800, 600, 0, 0};
 uint32_t double_click_ms = 300;
 const char *zeb_icon_file = nullptr;
+int zeb_seed_given = 0;
+uint32_t zeb_seed = 0;
 
 void settings_reset_defaults(void)
 {
@@ -38,6 +40,8 @@ void settings_reset_defaults(void)
     zeb_requested_mode = {800, 600, 0, 0};
     double_click_ms = 300;
     zeb_icon_file = nullptr;
+    zeb_seed_given = 0;
+    zeb_seed = 0;
 }
 
 long parse_c_integer(const char *text)

@@ -34,6 +34,10 @@ extern uint32_t double_click_ms;   // 300
 // Archive name of the window icon image (set by the game's configure); none
 // for no icon.
 extern const char *zeb_icon_file;
+// "--seed N": the random generator starts from N instead of the clock, so the
+// same seed deals the same game.
+extern int zeb_seed_given;
+extern uint32_t zeb_seed;
 
 // Restores every setting above to its initial value.
 void settings_reset_defaults(void);

@@ -59,9 +59,9 @@ static int default_run(void)
     set_environment("MALLOC_OPTIONS", "A");
     game_methods->parse_args(zeb_argc, zeb_argv);
     if (instance_raise_existing(game_methods->title())) return 0;
-    uint32_t now = uint32_t(std::time(nullptr));
-    std::srand(now);
-    zeb_rand_seed(now);
+    uint32_t seed = zeb_seed_given ? zeb_seed : uint32_t(std::time(nullptr));
+    std::srand(seed);
+    zeb_rand_seed(seed);
     game_methods->load_settings();
     game_methods->load_scores();
     game_methods->open_archive();
@@ -113,6 +113,16 @@ static void default_parse_args(int argc, char **argv)
             }
         } else if (!std::strcmp(a, "-u")) {
             zeb_drects_on = 0;
+        } else if (!std::strcmp(a, "--seed")) {
+            if (i + 1 < argc) {
+                char *end = nullptr;
+                unsigned long v = std::strtoul(argv[i + 1], &end, 10);
+                if (end && end != argv[i + 1] && !*end) {
+                    zeb_seed = uint32_t(v);
+                    zeb_seed_given = 1;
+                }
+                i++;
+            }
         } else if (!std::strcmp(a, "--noaudio") || !std::strcmp(a, "-A")) {
             no_audio = 1;
             audio_disabled = 1;

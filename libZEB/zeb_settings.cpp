@@ -42,39 +42,28 @@ void read_piece(char *piece, int mode, KeyedTable *table)
     keyed_set_owned(table, name, static_cast<uint32_t>(strlen(name) + 1), str_dup(value));
 }
 
-bool write_all(FILE *f, const char *bytes, size_t n)
-{
-    return fwrite(bytes, 1, n, f) == n;
-}
-
-bool write_entries(FILE *f, const KeyedTable *table, int scrambled)
+void append_entries(zeb_array *text, const KeyedTable *table, int scrambled)
 {
     zeb_array keys;
     array_init(&keys);
     keyed_keys(table, &keys);
-    zeb_array line;
-    array_init(&line);
-    bool ok = true;
-    for (uint32_t i = 0; ok && i < keys.count; i++) {
+    for (uint32_t i = 0; i < keys.count; i++) {
         auto *name = static_cast<const char *>(array_get(&keys, i));
         auto *value = static_cast<const char *>(keyed_get(table, name, uint32_t(strlen(name) + 1)));
         if (!*name || !value || !*value)
             continue;
-        line.count = 0;
-        text_append(&line, name);
-        text_append(&line, "=");
-        text_append(&line, value);
-        text_append(&line, "\n");
-        auto *bytes = static_cast<char *>(line.items);
+        uint32_t start = text->count;
+        text_append(text, name);
+        text_append(text, "=");
+        text_append(text, value);
+        text_append(text, "\n");
+        auto *bytes = static_cast<char *>(text->items);
         if (scrambled)
-            for (uint32_t b = 0; b < line.count; b++)
+            for (uint32_t b = start; b < text->count; b++)
                 if (bytes[b] != '\n')
                     bytes[b] = static_cast<char>(bytes[b] | 0x80);
-        ok = write_all(f, bytes, line.count);
     }
-    array_free_storage(&line);
     array_free_storage(&keys);
-    return ok;
 }
 
 // Permission bits for the new file: those of the file it replaces, else what
@@ -121,6 +110,17 @@ int settings_read(const char *path, int mode, KeyedTable *table)
 
 int settings_write(const char *path, const KeyedTable *table, int scrambled)
 {
+    zeb_array text;
+    array_init(&text);
+    text.step = 256;
+    append_entries(&text, table, scrambled);
+    int ok = file_replace(path, text.items, text.count);
+    array_free_storage(&text);
+    return ok;
+}
+
+int file_replace(const char *path, const void *bytes, size_t size)
+{
     if (!path || !*path)
         return 0;
     char *temp_path = str_concat(path, ".XXXXXX");
@@ -131,17 +131,21 @@ int settings_write(const char *path, const KeyedTable *table, int scrambled)
         return 0;
     }
     fchmod(fd, new_file_mode(path));
-    FILE *f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        unlink(temp_path);
-        zeb_free(temp_path);
-        return 0;
+    bool ok = true;
+    const char *p = static_cast<const char *>(bytes);
+    size_t left = size;
+    while (ok && left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            left -= size_t(n);
+        }
     }
-    bool ok = write_entries(f, table, scrambled);
-    ok = fflush(f) == 0 && ok;
-    ok = ok && fsync(fileno(f)) == 0;
-    ok = fclose(f) == 0 && ok;
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
     ok = ok && rename(temp_path, path) == 0;
     if (ok) {
         sync_folder_of(path);

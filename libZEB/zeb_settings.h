@@ -6,6 +6,8 @@
 // terminating zero, the table owning copies of names and values.
 #pragma once
 
+#include <cstddef>
+
 #include "zeb_keyed.h"
 
 // settings_read modes (bits).
@@ -24,3 +26,8 @@ int settings_read(const char *path, int mode, KeyedTable *table);
 // same folder is written, flushed to disk and renamed over the old one, so on
 // any failure the old file stays as it was. Returns 1 on success, else 0.
 int settings_write(const char *path, const KeyedTable *table, int scrambled);
+
+// Replaces the file at path with size bytes, the same way: a temporary file
+// in the same folder, written, flushed to disk and renamed over the old one.
+// Returns 1 on success; on failure the old file is left as it was.
+int file_replace(const char *path, const void *bytes, size_t size);

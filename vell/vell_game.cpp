@@ -3,8 +3,11 @@
 
 #include <SDL/SDL.h>
 
+#include "vell_board.h"
 #include "vell_dict.h"
 #include "vell_menu.h"
+#include "vell_screen_game.h"
+#include "vell_state.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
 #include "zeb_movie_lang.h"
@@ -37,6 +40,7 @@ const vell_pool_prime vell_pool_primes[] = {
 void vell_prepare(void)
 {
     for (const vell_pool_prime *p = vell_pool_primes; p->size; p++) zeb_prime_pool(p->count, p->size);
+    game_state_reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -107,6 +111,7 @@ void vell_load_data(void)
     if (vell_dictionary) dict_free(vell_dictionary);
     vell_dictionary = dict_load(stream);
     SDL_RWclose(stream);
+    board_layout();
 }
 
 void vell_load_movies(void)
@@ -120,8 +125,22 @@ void vell_load_movies(void)
     }
 }
 
+void vell_bind_movies(void)
+{
+    if (game_methods->parent && game_methods->parent->bind_movies) game_methods->parent->bind_movies();
+    board_bind();
+}
+
+static void open_game(void)
+{
+    SavedGame *saved = vell_menu.saved;
+    vell_menu.saved = nullptr;
+    game_screen_open(saved);
+}
+
 void vell_begin(void)
 {
+    menu_game_open = open_game;
     if (game_methods->parent && game_methods->parent->begin) game_methods->parent->begin();
     menu_open(0);
 }
@@ -136,6 +155,7 @@ void vell_methods_init(zeb_game_methods *table)
     table->configure = vell_configure;
     table->load_data = vell_load_data;
     table->load_movies = vell_load_movies;
+    table->bind_movies = vell_bind_movies;
     table->begin = vell_begin;
 }
 

@@ -13,7 +13,10 @@
 //   load_data    parent first; the word list into vell_dictionary
 //   load_movies  parent first; then the images registered by configure and,
 //                unless audio is off, the not-a-word sound
-//   begin        parent first; the title menu (vell_menu.h)
+//   bind_movies  parent first; the board's definitions and parameters
+//                (board_bind)
+//   begin        parent first; the title menu (vell_menu.h), whose closing
+//                opens the game screen
 #pragma once
 
 #include <cstddef>
@@ -48,6 +51,7 @@ const char *vell_title(void);
 void vell_configure(void);
 void vell_load_data(void);
 void vell_load_movies(void);
+void vell_bind_movies(void);
 void vell_begin(void);
 
 // Allocator priming: `count` blocks of `size` bytes are allocated and freed

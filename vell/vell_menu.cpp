@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "vell_state.h"
 #include "zeb_draw.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
@@ -13,7 +14,7 @@
 #include "zeb_movie_play.h"
 #include "zeb_screen.h"
 
-vell_menu_state vell_menu = {nullptr, nullptr, nullptr, 0, nullptr};
+vell_menu_state vell_menu = {nullptr, nullptr, nullptr, 0, nullptr, nullptr};
 void (*menu_game_open)(void) = nullptr;
 
 // ---------------------------------------------------------------------------
@@ -108,6 +109,8 @@ int menu_close(void)
     vell_menu.screen = nullptr;
     screen_pop();
     if (last) menu_game_open();
+    // Time spent in the menu is not charged to the turn.
+    if (game.action_mode) game.turn_reference = frame_clock.time;
     return 1;
 }
 

@@ -26,6 +26,7 @@ struct Movie;
 struct SurfaceEntry;
 struct zeb_frame_state;
 struct zeb_screen;
+struct SavedGame;
 
 constexpr const char *MENU_MOVIE_NEW = "VELLSPLASHNEW";
 constexpr const char *MENU_MOVIE_IN_GAME = "VELLSPLASHINGAME";
@@ -36,6 +37,7 @@ struct vell_menu_state {
     Movie *tilde;        // the tilde, or none
     int in_game;         // opened from the game screen
     zeb_screen *screen;  // the menu's screen while it is on the stack
+    SavedGame *saved;    // the saved game to resume when the start menu closes
 };
 extern vell_menu_state vell_menu;
 
@@ -47,7 +49,8 @@ void menu_open(int in_game);
 // menu stays) when nothing would be left on the stack and menu_game_open is
 // none. Returns 1 when the menu closed.
 int menu_close(void);
-// Opens the game screen after the start menu closes (set by the game screen).
+// Opens the game screen after the start menu closes (set by the game), with
+// the held saved game (vell_menu.saved, handed over and forgotten) or none.
 extern void (*menu_game_open)(void);
 
 // Runs one command of the menu's table; 1 when the table has it, 0 (and a

@@ -1,0 +1,453 @@
+// vell-play: runs the real game headless and plays a script against it.
+//
+//   vell-play [--wad PATH] [--data-dir DIR] [--seed N] [SCRIPT]
+//
+// The engine and the game start as in vell-castle, with SDL's dummy video
+// and audio drivers, no sound, a virtual clock that only the script moves,
+// and a fresh temporary folder as the application-data folder unless
+// --data-dir names one. The splash is skipped: the script starts at the title
+// menu. Commands are read from SCRIPT or standard input, one per line; their
+// answers go to standard output. A bad command stops the tool with status 2
+// and "line N: reason" on standard error.
+#include <SDL/SDL.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "play_script.h"
+#include "png_write.h"
+#include "vell_bars.h"
+#include "vell_board.h"
+#include "vell_game.h"
+#include "vell_menu.h"
+#include "vell_save.h"
+#include "vell_screen_game.h"
+#include "vell_select.h"
+#include "vell_start.h"
+#include "vell_state.h"
+#include "zeb_game.h"
+#include "zeb_game_methods.h"
+#include "zeb_main_loop.h"
+#include "zeb_movie_names.h"
+#include "zeb_screen.h"
+#include "zeb_surface.h"
+#include "zeb_wad.h"
+
+extern const movie_name_table vell_movie_names;
+
+namespace {
+
+constexpr uint32_t PASS_STEP_MS = 10;
+constexpr uint32_t SETTLE_LIMIT_MS = 120000;
+
+struct PlayOptions {
+    const char *wad = "data.wad";
+    const char *data_dir = nullptr;
+    const char *script = nullptr;
+    bool seeded = false;
+    uint32_t seed = 0;
+};
+
+PlayOptions options;
+std::string temp_dir;  // removed at exit when we made it
+uint32_t virtual_now = 0;
+FILE *script_file = nullptr;
+void (*engine_process_end)(int) = nullptr;
+
+uint32_t play_ticks(void)
+{
+    return virtual_now;
+}
+
+[[noreturn]] void usage(const char *why)
+{
+    std::fprintf(stderr, "vell-play: %s\nusage: vell-play [--wad PATH] [--data-dir DIR] [--seed N] [SCRIPT]\n", why);
+    std::exit(2);
+}
+
+[[noreturn]] void script_error(unsigned line, const char *why)
+{
+    std::fprintf(stderr, "line %u: %s\n", line, why);
+    std::fflush(stdout);
+    std::exit(2);
+}
+
+void remove_tree(const std::string &path)
+{
+    DIR *d = opendir(path.c_str());
+    if (d) {
+        while (dirent *e = readdir(d)) {
+            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+            std::string p = path + "/" + e->d_name;
+            struct stat st;
+            if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) remove_tree(p);
+            else unlink(p.c_str());
+        }
+        closedir(d);
+    }
+    rmdir(path.c_str());
+}
+
+void cleanup(void)
+{
+    if (!temp_dir.empty()) remove_tree(temp_dir);
+    temp_dir.clear();
+}
+
+void play_process_end(int abnormal)
+{
+    std::fflush(stdout);
+    cleanup();
+    engine_process_end(abnormal);
+}
+
+// ---------------------------------------------------------------------------
+// Driving the engine
+
+void pass_after(uint32_t ms)
+{
+    virtual_now += ms;
+    zeb_main_pass();
+}
+
+void advance(uint32_t ms)
+{
+    while (ms > 0) {
+        uint32_t step = ms < PASS_STEP_MS ? ms : PASS_STEP_MS;
+        pass_after(step);
+        ms -= step;
+    }
+}
+
+void click_at(float x, float y)
+{
+    SDL_Event e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = Uint16(x < 0 ? 0 : x);
+    e.button.y = Uint16(y < 0 ? 0 : y);
+    SDL_Event m = {};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.type = SDL_MOUSEMOTION;
+    m.motion.x = e.button.x;
+    m.motion.y = e.button.y;
+    SDL_PushEvent(&m);
+    SDL_PushEvent(&e);
+    pass_after(1);
+    pass_after(1);
+    e.type = e.button.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    pass_after(1);
+    pass_after(1);
+}
+
+SDLKey key_by_name(const char *name)
+{
+    for (int k = SDLK_FIRST; k < SDLK_LAST; k++) {
+        const char *n = SDL_GetKeyName(SDLKey(k));
+        if (n && std::strcmp(n, name) == 0 && std::strcmp(n, "unknown key") != 0) return SDLKey(k);
+    }
+    return SDLK_UNKNOWN;
+}
+
+void press_key(SDLKey key)
+{
+    SDL_Event e = {};
+    e.type = e.key.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.unicode = key < 128 ? Uint16(key) : 0;
+    SDL_PushEvent(&e);
+    pass_after(1);
+    e.type = e.key.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    pass_after(1);
+}
+
+void deliver(const char *text)
+{
+    zeb_array batch;
+    array_init(&batch);
+    array_push(&batch, const_cast<char *>(text));
+    screens_report(&batch);
+    array_free_storage(&batch);
+}
+
+bool reports_pending(void)
+{
+    zeb_array *r = player_calls.reports ? player_calls.reports() : nullptr;
+    return r && r->count > 0;
+}
+
+bool settled(void)
+{
+    return game.input_lock == 0 && game.shown_score == game.score && !reports_pending();
+}
+
+const char *top_screen_name(void)
+{
+    if (!screen_stack.count) return "none";
+    const zeb_screen *s = static_cast<const zeb_screen *>(array_last(&screen_stack));
+    if (s->base && s->base->on_event == menu_event) return "menu";
+    if (s->base && s->base->on_event == game_event) return "game";
+    return "other";
+}
+
+// ---------------------------------------------------------------------------
+// Answers
+
+void print_board(void)
+{
+    for (unsigned r = 0; r < BOARD_ROWS; r++) {
+        char line[BOARD_COLUMNS + 1];
+        for (unsigned c = 0; c < BOARD_COLUMNS; c++) {
+            const Block *b = block_at(c, r);
+            line[c] = b ? char(block_letter(b) - 'a' + 'A') : '.';
+        }
+        line[BOARD_COLUMNS] = '\0';
+        std::printf("%s\n", line);
+    }
+}
+
+void print_codes(void)
+{
+    for (unsigned r = 0; r < BOARD_ROWS; r++) {
+        for (unsigned c = 0; c < BOARD_COLUMNS; c++)
+            std::printf("%s%04x", c ? " " : "", unsigned(block_code(block_at(c, r))));
+        std::printf("\n");
+    }
+}
+
+void print_state(void)
+{
+    unsigned slidey = 0, bonuses = 0;
+    for (const Block *b : game.grid) {
+        if (b && b->slide) slidey++;
+        if (b && b->bonus) bonuses++;
+    }
+    static const char *const pauses[] = {"none", "overlay", "castle", "help"};
+    char word[WORD_MAX + 8];
+    size_t n = selection_word(word, sizeof word);
+    std::printf("score %u\nshown %u\npossible %u\ncastle %u\nstage %u\n", game.score, game.shown_score,
+                game.possible_score, game.castle, game.stage);
+    std::printf("bars_formed %u\nbars_pending %u\nbars_forming %u\n", game.bars_formed, game.bars_pending,
+                game.bars_forming);
+    std::printf("key %d\nscrambler %d\nkey_pending %d\nscrambler_pending %d\n", game.key_icon ? 1 : 0,
+                game.scrambler_icon ? 1 : 0, game.key_pending, game.scrambler_pending);
+    std::printf("slidey %u\nbonuses %u\naction %d\nturn_left %u\npause %s\ninput_lock %u\n", slidey, bonuses,
+                game.action_mode, game.turn_left, pauses[unsigned(game.pause) & 3], game.input_lock);
+    std::printf("in_progress %d\ngame_over %d\nreversed %d\nselection %s\nwords %u\nscreen %s\n", game.in_progress,
+                game.game_over_dialog ? 1 : 0, game.reversed_words, n ? word : "-", game.played_words.count,
+                top_screen_name());
+}
+
+void print_words(void)
+{
+    for (uint32_t i = 0; i < game.played_words.count; i++) {
+        const PlayedWord *p = array_item<PlayedWord>(&game.played_words, i);
+        std::printf("%s %u %u %u\n", p->word ? p->word : "", p->score, p->castle, p->stage);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The script
+
+void run_command(unsigned line, const PlayCommand &cmd)
+{
+    switch (cmd.verb) {
+    case PLAY_NONE: break;
+    case PLAY_NEW:
+        if (std::strcmp(top_screen_name(), "menu") != 0) script_error(line, "new needs the menu on top");
+        deliver("newgame/vellsplash");
+        pass_after(1);
+        break;
+    case PLAY_LOAD: {
+        SavedGame *s = save_read(cmd.text);
+        if (!s) script_error(line, "cannot read the saved game");
+        if (game_screen_open_now()) {
+            while (screen_stack.count && std::strcmp(top_screen_name(), "game") != 0) screen_pop();
+            game_start(s);
+        } else {
+            vell_menu.saved = s;
+            menu_close();
+        }
+        pass_after(1);
+        break;
+    }
+    case PLAY_CELL: {
+        Vec2 p = cell_centre(unsigned(cmd.a), unsigned(cmd.b));
+        click_at(p.x, p.y);
+        break;
+    }
+    case PLAY_CLICK: click_at(cmd.x, cmd.y); break;
+    case PLAY_KEY: {
+        SDLKey k = key_by_name(cmd.text);
+        if (k == SDLK_UNKNOWN) script_error(line, "unknown key name");
+        press_key(k);
+        break;
+    }
+    case PLAY_COMMAND:
+        deliver(cmd.text);
+        pass_after(1);
+        break;
+    case PLAY_WAIT: advance(uint32_t(cmd.a)); break;
+    case PLAY_SETTLE: {
+        uint32_t spent = 0;
+        while (!settled()) {
+            if (spent >= SETTLE_LIMIT_MS) script_error(line, "the game did not settle within 120 s");
+            pass_after(PASS_STEP_MS);
+            spent += PASS_STEP_MS;
+        }
+        break;
+    }
+    case PLAY_BOARD: print_board(); break;
+    case PLAY_CODES: print_codes(); break;
+    case PLAY_STATE: print_state(); break;
+    case PLAY_WORDS: print_words(); break;
+    case PLAY_SAVE:
+        if (!game.in_progress) script_error(line, "no game in progress to save");
+        if (!save_write(cmd.text)) script_error(line, "cannot write the saved game");
+        break;
+    case PLAY_SHOT:
+        if (!png_write_surface(screen_entry.pixels, cmd.text)) script_error(line, "cannot write the picture");
+        break;
+    case PLAY_QUIT:
+        std::fflush(stdout);
+        game_methods->request_quit();
+        break;
+    }
+    std::fflush(stdout);
+}
+
+void run_script(void)
+{
+    char *buf = nullptr;
+    size_t cap = 0;
+    unsigned line = 0;
+    for (;;) {
+        ssize_t n = getline(&buf, &cap, script_file);
+        if (n < 0) break;
+        line++;
+        PlayCommand cmd;
+        char why[160];
+        if (!play_parse_line(buf, size_t(n), &cmd, why, sizeof why)) script_error(line, why);
+        run_command(line, cmd);
+    }
+    free(buf);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up: the game's own slots, with the archive from --wad and no splash.
+
+void play_open_archive(void)
+{
+    zeb_archive = wad_open(options.wad);
+    if (!zeb_archive) zeb_fatal("Could not open wad file.");
+}
+
+int play_run(void)
+{
+    game_methods->prepare();
+    zeb_rand_seed(options.seeded ? options.seed : uint32_t(time(nullptr)));
+    std::srand(options.seeded ? options.seed : uint32_t(time(nullptr)));
+    game_methods->load_settings();
+    game_methods->load_scores();
+    game_methods->open_archive();
+    game_methods->configure();
+    game_methods->init_media();
+    game_methods->load_data();
+    game_methods->load_movies();
+    clock_set_time(zeb_ticks());
+    game_methods->preload_main();
+    game_methods->bind_movies();
+    game_methods->begin();
+    pass_after(1);
+    run_script();
+    zeb_shutdown(0);
+}
+
+void parse_options(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        auto value = [&](const char *what) {
+            if (i + 1 >= argc) usage(what);
+            return argv[++i];
+        };
+        if (!std::strcmp(a, "--wad")) options.wad = value("--wad needs a path");
+        else if (!std::strcmp(a, "--data-dir")) options.data_dir = value("--data-dir needs a folder");
+        else if (!std::strcmp(a, "--seed")) {
+            const char *v = value("--seed needs a number");
+            char *end = nullptr;
+            errno = 0;
+            unsigned long n = std::strtoul(v, &end, 10);
+            if (errno || !*v || *end || n > 0xFFFFFFFFul) usage("--seed needs a number from 0 to 4294967295");
+            options.seed = uint32_t(n);
+            options.seeded = true;
+        } else if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
+            std::printf("usage: vell-play [--wad PATH] [--data-dir DIR] [--seed N] [SCRIPT]\n");
+            std::exit(0);
+        } else if (a[0] == '-' && a[1]) {
+            usage("unknown option");
+        } else if (!options.script) {
+            options.script = a;
+        } else {
+            usage("only one script");
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    parse_options(argc, argv);
+    script_file = stdin;
+    if (options.script && std::strcmp(options.script, "-") != 0) {
+        script_file = std::fopen(options.script, "r");
+        if (!script_file) usage("cannot open the script");
+    }
+    if (!options.data_dir) {
+        const char *tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vell-play.XXXXXX";
+        std::string buf = pattern;
+        if (!mkdtemp(buf.data())) usage("cannot make a temporary folder");
+        temp_dir = buf;
+        options.data_dir = temp_dir.c_str();
+    } else {
+        mkdir(options.data_dir, 0700);
+    }
+    setenv("XDG_DATA_HOME", options.data_dir, 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("DISPLAY");
+    engine_process_end = zeb_process_end;
+    zeb_process_end = play_process_end;
+    zeb_ticks = play_ticks;
+
+    static zeb_game_methods table = {};
+    vell_methods_init(&table);
+    vell_engine_install();
+    movie_names = &vell_movie_names;
+    table.run = play_run;
+    table.open_archive = play_open_archive;
+    zeb_full_screen = 0;
+    zeb_requested_mode.depth = 32;
+    no_audio = 1;
+    audio_disabled = 1;
+    char name[] = "vell-play";
+    char *args[] = {name, nullptr};
+    return zeb_main(1, args, &table);
+}

@@ -1,0 +1,42 @@
+// play_script: the command reader of vell-play.
+//
+// A script is one command per line; "#" starts a comment, blank lines are
+// skipped. play_parse_line turns one line into a PlayCommand or an error
+// text; it reads nothing but the line and touches no game state, so any
+// bytes are safe to feed it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum play_verb : uint8_t {
+    PLAY_NONE = 0,  // blank or comment line
+    PLAY_NEW,
+    PLAY_LOAD,      // text: file
+    PLAY_CELL,      // a, b: column and row 0..9
+    PLAY_CLICK,     // x, y: world point
+    PLAY_KEY,       // text: SDL key name
+    PLAY_COMMAND,   // text: the rest of the line
+    PLAY_WAIT,      // a: milliseconds
+    PLAY_SETTLE,
+    PLAY_BOARD,
+    PLAY_CODES,
+    PLAY_STATE,
+    PLAY_WORDS,
+    PLAY_SAVE,      // text: file
+    PLAY_SHOT,      // text: file
+    PLAY_QUIT,
+};
+
+constexpr size_t PLAY_TEXT_MAX = 1024;
+
+struct PlayCommand {
+    play_verb verb;
+    long a, b;
+    float x, y;
+    char text[PLAY_TEXT_MAX];
+};
+
+// Parses one line (n bytes, no newline needed). Returns 1 with *out filled,
+// or 0 with the reason in error (at most error_size bytes).
+int play_parse_line(const char *line, size_t n, PlayCommand *out, char *error, size_t error_size);

@@ -1,0 +1,93 @@
+// vell_bars: iron bars and the cells they lock.
+#include "vell_bars.h"
+
+#include <cstdio>
+
+#include "vell_board.h"
+#include "vell_clock.h"
+#include "vell_extras.h"
+#include "vell_state.h"
+#include "zeb_game.h"
+#include "zeb_movie_lang.h"
+#include "zeb_movie_play.h"
+
+uint32_t bars_counted(void)
+{
+    return game.bars_formed + game.bars_pending + game.bars_forming;
+}
+
+int bars_full(void)
+{
+    return bars_counted() >= BARS_MAX;
+}
+
+int cell_locked(unsigned c, unsigned r)
+{
+    uint32_t t = bars_counted();
+    if (t == 0) return 0;
+    if (t >= BARS_MAX) return 1;
+    return !(c >= t && c < BOARD_COLUMNS - t && r >= t && r < BOARD_ROWS - t);
+}
+
+void bars_add(uint32_t count)
+{
+    uint32_t room = BARS_MAX - (game.bars_formed + game.bars_forming);
+    uint32_t pending = game.bars_pending + count;
+    game.bars_pending = pending < room ? pending : room;
+}
+
+void bar_form_next(void)
+{
+    if (game.bars_pending == 0) return;
+    for (unsigned c = 0; c < BOARD_COLUMNS; c++) {
+        for (unsigned r = 0; r < BOARD_ROWS; r++) {
+            Block *b = block_at(c, r);
+            if (!b || !cell_locked(c, r)) continue;
+            if (!block_is_plain(b)) {
+                Movie *puff = movie_instantiate(require_movie("Bad-Crumble"));
+                Vec2 p = cell_centre(c, r);
+                puff->body.pos = puff->body.cur_pos = p;
+                play_effect(puff);
+            }
+            held_free(&b->slide);
+            block_clear_bonus(b);
+            held_free(&b->mask);
+            held_free(&b->key_glow);
+            held_free(&b->scrambler_glow);
+        }
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "Iron-Bars-Form-%u", game.bars_formed);
+    play_blocking(movie_make_sequence(0, 0, 0, movie_instantiate(require_movie(name)),
+                                      movie_make_report("iron-bars-form-end"), (Movie *)nullptr));
+    game.bars_pending--;
+    game.bars_forming++;
+}
+
+void bar_formed(void)
+{
+    if (game.bars_forming == 0) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "Iron-Bars-%u", game.bars_formed);
+    play_effect(movie_boxed_instance(require_movie(name)));
+    game.bars_formed++;
+    game.bars_forming--;
+    if (game.bars_pending == 0) {
+        if (bars_counted() < 3) context_help_show(CONTEXT_HELP_FIRST_IRON_BARS);
+        turn_start();
+    } else {
+        bar_form_next();
+    }
+}
+
+void bar_unform(void)
+{
+    if (game.bars_formed == 0) return;
+    game.bars_formed--;
+    char name[32];
+    std::snprintf(name, sizeof name, "Iron-Bars-%u", game.bars_formed);
+    movie_list_remove(&game.effect_movies, name);
+    array_compact(&game.effect_movies);
+    std::snprintf(name, sizeof name, "Iron-Bars-Unform-%u", game.bars_formed);
+    play_blocking(movie_make_sequence(0, 0, 0, movie_instantiate(require_movie(name)), (Movie *)nullptr));
+}

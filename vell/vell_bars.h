@@ -1,0 +1,23 @@
+// vell_bars: iron bars and the cells they lock.
+//
+// Every slidey block that slides off adds an iron bar. With t bars counted
+// (formed, waiting to form and forming), the cells outside the inner square
+// t <= c < 10 - t, t <= r < 10 - t are locked: each bar locks one more outer
+// ring, and four bars lock the whole board, which ends the game. Bars form
+// one at a time (a blocking animation reporting "iron-bars-form-end"); a
+// special block in a newly locked cell loses its special.
+#pragma once
+
+#include <cstdint>
+
+uint32_t bars_counted(void);
+int bars_full(void);
+int cell_locked(unsigned c, unsigned r);
+// Adds bars waiting to form (never more than the board can take).
+void bars_add(uint32_t count);
+// Forms the next waiting bar, if any.
+void bar_form_next(void);
+// "iron-bars-form-end": the forming bar stands.
+void bar_formed(void);
+// Removes the last formed bar (the key).
+void bar_unform(void);

@@ -1,0 +1,109 @@
+// vell_clock: the action clock.
+#include "vell_clock.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "vell_bars.h"
+#include "vell_falls.h"
+#include "vell_params.h"
+#include "vell_select.h"
+#include "vell_state.h"
+#include "zeb_main_loop.h"
+#include "zeb_movie_play.h"
+
+namespace {
+
+constexpr float TURN_BASE = 15000.0f, TURN_PER_CASTLE = 2500.0f, TURN_PER_STAGE = 500.0f, TURN_MIN = 2000.0f;
+
+uint8_t channel(uint32_t colour, int shift)
+{
+    return uint8_t((colour >> shift) & 0xFF);
+}
+
+}  // namespace
+
+uint32_t turn_period(uint32_t castle, uint32_t stage)
+{
+    float base = TURN_BASE - TURN_PER_CASTLE * float(castle);
+    if (base < TURN_MIN) base = TURN_MIN;
+    float period = base - TURN_PER_STAGE * float(stage);
+    if (period < TURN_MIN) period = TURN_MIN;
+    return uint32_t(period);
+}
+
+void turn_start(void)
+{
+    game.turn_left = turn_period(game.castle, game.stage);
+    game.turn_reference = frame_clock.time;
+}
+
+void turn_tick(void)
+{
+    uint32_t now = frame_clock.time;
+    if (game.pause == PAUSE_NONE && game.action_mode && game.in_progress && now > game.turn_reference &&
+        game.turn_left != 0 && game.input_lock == 0 && !game.game_over_dialog && !bars_full()) {
+        uint32_t d = now - game.turn_reference;
+        if (d > game.turn_left) d = game.turn_left;
+        game.turn_left -= d;
+        game.turn_reference = now;
+        if (game.turn_left == 0) turn_timeout();
+    }
+    if (game.action_mode) movie_update(game.action_clock_frame, &frame_clock);
+}
+
+void turn_timeout(void)
+{
+    if (bars_full()) return;
+    selection_clear();
+    bottom_letters_clear();
+    game.possible_score = 0;
+    uint32_t outside = 0;
+    for (unsigned c = 0; c < BOARD_COLUMNS; c++) {
+        for (unsigned r = 0; r < BOARD_ROWS; r++) {
+            Block *b = game.grid[c * BOARD_ROWS + r];
+            if (!b || !b->slide || !b->slide->name) continue;
+            if (std::string_view(b->slide->name) != "BlockSlide3") continue;
+            bool used = false;
+            const zeb_array &removal = game.word_result.removal;
+            for (uint32_t i = 0; i < removal.count; i++) {
+                const Cell *s = array_item<Cell>(&removal, i);
+                if (s->c == c && s->r == r) used = true;
+            }
+            if (!used) outside++;
+        }
+    }
+    bars_add(outside);
+    slides_advance();
+    game.slidey_pending++;
+    slides_create();
+    turn_start();
+}
+
+void action_bar_draw(SurfaceEntry *target)
+{
+    if (game.action_mode && game.action_bar && game.defs.action_clock) {
+        const Movie *def = game.defs.action_clock;
+        float period = float(turn_period(game.castle, game.stage));
+        float f = period > 0 ? float(game.turn_left) / period : 0.0f;
+        if (f > 1.0f) f = 1.0f;
+        Vec2 rect = movie_rect(def);
+        float Y = def->body.pos.y, H = rect.y;
+        float h = std::floor(f * H);
+        Movie *bar = game.action_bar;
+        bar->body.pos.y = bar->body.cur_pos.y = Y + H - h;
+        if (bar->type == MOVIE_FILL_RECT) {
+            bar->fill_rect.rect.y = h;
+            uint32_t n = movie_color(def), u = movie_color(game.defs.action_clock_urgent), c = 0;
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                float v = std::floor(float(channel(n, shift)) + (float(channel(u, shift)) - float(channel(n, shift))) * (1.0f - f));
+                c |= uint32_t(uint8_t(v)) << shift;
+            }
+            bar->fill_rect.color = c;
+        }
+        movie_start(bar, &frame_clock);
+        movie_update(bar, &frame_clock);
+        movie_draw(bar, target);
+    }
+    movie_draw(game.action_clock_frame, target);
+}

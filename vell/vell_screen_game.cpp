@@ -1,0 +1,268 @@
+// vell_screen_game: the game screen.
+#include "vell_screen_game.h"
+
+#include <SDL/SDL.h>
+
+#include <cstring>
+
+#include "vell_bars.h"
+#include "vell_board.h"
+#include "vell_castle.h"
+#include "vell_clock.h"
+#include "vell_falls.h"
+#include "vell_menu.h"
+#include "vell_save.h"
+#include "vell_score.h"
+#include "vell_select.h"
+#include "vell_start.h"
+#include "vell_state.h"
+#include "zeb_draw.h"
+#include "zeb_game.h"
+#include "zeb_game_methods.h"
+#include "zeb_main_loop.h"
+#include "zeb_movie_play.h"
+#include "zeb_screen.h"
+
+namespace {
+
+zeb_screen *game_screen = nullptr;
+
+// ---------------------------------------------------------------------------
+// Commands
+
+enum command_rule : uint8_t {
+    RULE_ANY,      // no condition
+    RULE_ONCE,     // at most once per batch
+    RULE_IDLE,     // no pause and no lock
+    RULE_PLAY,     // play runs
+};
+
+struct game_command_entry {
+    const char *text;
+    command_rule rule;
+    void (*run)(void);
+};
+
+void ignored(void) {}
+
+void open_in_game_menu(void)
+{
+    menu_open(1);
+}
+
+void csquare(unsigned k)
+{
+    corner_bonus(k);
+}
+
+// Commands whose work arrives with the castles, shields, dialogs, help and
+// online panels are known here and do nothing yet.
+constexpr game_command_entry game_commands_table[] = {
+    {"block-cracks-done", RULE_ONCE, refill_after_word},
+    {"block-crumble-start", RULE_ONCE, rising_bonus_show},
+    {"ok-to-bump-castle-number-display", RULE_ANY, ignored},
+    {"info-text-done", RULE_ANY, ignored},
+    {"help-back", RULE_ANY, ignored},
+    {"help-button-clicked", RULE_ANY, ignored},
+    {"newgame-button-clicked", RULE_IDLE, ignored},
+    {"confirm/newgame", RULE_ANY, ignored},
+    {"cancel/newgame", RULE_ANY, ignored},
+    {"menu-button-clicked", RULE_IDLE, open_in_game_menu},
+    {"fall2-begin", RULE_ONCE, settle_after_word},
+    {"fall4-begin", RULE_ONCE, settle_after_slide},
+    {"fall2-end", RULE_ONCE, commit_after_word},
+    {"fall4-end", RULE_ONCE, commit_after_slide},
+    {"slidey-offscreen", RULE_ONCE, refill_after_slide},
+    {"iron-bars-form-end", RULE_ONCE, bar_formed},
+    {"csquare-3", RULE_ANY, [] { csquare(3); }},
+    {"csquare-2", RULE_ANY, [] { csquare(2); }},
+    {"csquare-1", RULE_ANY, [] { csquare(1); }},
+    {"csquare-0", RULE_ANY, [] { csquare(0); }},
+    {"earn-key-start", RULE_ANY, ignored},
+    {"earn-key-done", RULE_ANY, ignored},
+    {"earn-scrambler-start", RULE_ANY, ignored},
+    {"earn-scrambler-done", RULE_ANY, ignored},
+    {"key-shield-clicked", RULE_PLAY, ignored},
+    {"scrambler-shield-clicked", RULE_PLAY, ignored},
+    {"word-submit", RULE_PLAY, word_submit},
+    {"hints-toggle-on", RULE_ANY, ignored},
+    {"hints-toggle-off", RULE_ANY, ignored},
+    {"disable-context-help", RULE_ANY, ignored},
+    {"continue-context-help", RULE_ANY, ignored},
+    {"audio-toggle", RULE_IDLE, ignored},
+    {"nextlevel/castlecomplete", RULE_ANY, ignored},
+    {"game-over", RULE_ANY, ignored},
+    {"continue/game-over-dialog", RULE_ANY, ignored},
+    {"sound/castle-sound", RULE_ANY, ignored},
+    {"sound/castle-comp-sound", RULE_ANY, ignored},
+    {"tnet_icon_clicked", RULE_ANY, ignored},
+    {"tnet_disconnect", RULE_ANY, ignored},
+    {"tnet_max", RULE_ANY, ignored},
+};
+constexpr unsigned GAME_COMMANDS = sizeof game_commands_table / sizeof game_commands_table[0];
+static_assert(GAME_COMMANDS <= 64, "the once-per-batch marks are one 64-bit word");
+
+constexpr const char *FLIP_PREFIX = "scrambler-flip-";
+constexpr size_t FLIP_LENGTH = 17;
+
+bool rule_holds(command_rule rule)
+{
+    switch (rule) {
+    case RULE_IDLE: return game.pause == PAUSE_NONE && game.input_lock == 0;
+    case RULE_PLAY: return play_runs() != 0;
+    default: return true;
+    }
+}
+
+// Runs one command; `ran` marks the once-only commands already run in this batch.
+void run_command(const char *cmd, uint64_t *ran)
+{
+    for (unsigned i = 0; i < GAME_COMMANDS; i++) {
+        const game_command_entry &e = game_commands_table[i];
+        if (std::strcmp(e.text, cmd) != 0) continue;
+        if (e.rule == RULE_ONCE) {
+            if (*ran & (uint64_t(1) << i)) return;
+            *ran |= uint64_t(1) << i;
+        }
+        if (rule_holds(e.rule)) e.run();
+        return;
+    }
+    if (std::strlen(cmd) == FLIP_LENGTH && std::strncmp(cmd, FLIP_PREFIX, std::strlen(FLIP_PREFIX)) == 0) {
+        char c = cmd[FLIP_LENGTH - 2], r = cmd[FLIP_LENGTH - 1];
+        if (c >= '0' && c <= '9' && r >= '0' && r <= '9') {
+            // The scrambler's flips arrive with the shields.
+            return;
+        }
+    }
+    zeb_warn("Received unrecognized command \"%s\"", cmd);
+}
+
+void game_report(zeb_array *reports)
+{
+    game_commands(reports);
+}
+
+void move_forked_to_effects(void)
+{
+    zeb_array *forked = forked_movies();
+    for (uint32_t i = 0; i < forked->count; i++) {
+        Movie *m = static_cast<Movie *>(array_get(forked, i));
+        if (m) array_push(&game.effect_movies, m);
+    }
+    array_clear(forked);
+}
+
+void draw_centred(Movie *m, SurfaceEntry *target)
+{
+    if (m) movie_draw_at(m, target, ViewRect.x + ViewRect.w / 2, ViewRect.y + ViewRect.h / 2);
+}
+
+void board_click(float x, float y)
+{
+    if (game.pause != PAUSE_NONE || game.input_lock != 0) return;
+    unsigned c, r;
+    if (!board_cell_at(x, y, &c, &r)) return;
+    if (!block_at(c, r) || cell_locked(c, r)) return;
+    cell_click(c, r);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void game_commands(zeb_array *reports)
+{
+    if (!reports) return;
+    uint64_t ran = 0;
+    for (uint32_t i = 0; i < reports->count; i++) {
+        const char *cmd = static_cast<const char *>(array_get(reports, i));
+        if (cmd) run_command(cmd, &ran);
+        if (screens_changed) return;
+    }
+}
+
+void game_command(const char *cmd)
+{
+    uint64_t ran = 0;
+    if (cmd) run_command(cmd, &ran);
+}
+
+void game_screen_open(SavedGame *saved)
+{
+    game_screen = screen_new(handler_new(game_event, game_update, game_draw, game_report));
+    screen_push(game_screen);
+    game_start(saved);
+}
+
+int game_screen_open_now(void)
+{
+    for (uint32_t i = 0; i < screen_stack.count; i++)
+        if (array_get(&screen_stack, i) == game_screen) return 1;
+    return 0;
+}
+
+void game_event(SDL_Event *event)
+{
+    switch (event->type) {
+    case SDL_QUIT:
+        game_methods->request_quit();
+        break;
+    case SDL_KEYDOWN: {
+        if (game.input_lock != 0) break;
+        SDLKey key = event->key.keysym.sym;
+        if ((key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) && play_runs()) word_submit();
+        else if ((key == SDLK_ESCAPE || key == SDLK_q) && game.pause == PAUSE_NONE) open_in_game_menu();
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+        if (event->button.button != SDL_BUTTON_LEFT || game.input_lock != 0) break;
+        {
+            float x, y;
+            screen_to_view(float(event->button.x), float(event->button.y), &x, &y);
+            board_click(x, y);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void game_update(zeb_frame_state *fs)
+{
+    Movie *held[] = {game.background, game.sunset, game.submit_button, game.key_icon, game.scrambler_icon,
+                     game.help_queue.count ? static_cast<Movie *>(array_get(&game.help_queue, 0)) : nullptr,
+                     game.new_game_dialog, game.game_over_dialog};
+    for (Movie *m : held) movie_update(m, fs);
+    move_forked_to_effects();
+    movie_list_update(&game.effect_movies, fs);
+    movie_list_update(&game.blocking_movies, fs);
+    movie_list_update(&game.bottom_letters, fs);
+    blocks_update();
+    movie_update(game.castle_movie, fs);
+    movie_update(game.progress_meter, fs);
+    score_counter_update();
+    possible_score_update();
+    score_lists_update();
+    turn_tick();
+    game_lists_prune();
+}
+
+void game_draw(SurfaceEntry *target)
+{
+    blocks_draw(target);
+    score_lists_draw(target);
+    draw_centred(game.background, target);
+    draw_centred(game.castle_movie, target);
+    draw_centred(game.new_game_dialog, target);
+    draw_centred(game.game_over_dialog, target);
+    Movie *held[] = {game.sunset, game.progress_meter, game.key_icon, game.scrambler_icon, game.submit_button,
+                     game.help_queue.count ? static_cast<Movie *>(array_get(&game.help_queue, 0)) : nullptr};
+    for (Movie *m : held) movie_draw(m, target);
+    movie_list_draw(&game.effect_movies, target);
+    movie_list_draw(&game.blocking_movies, target);
+    movie_list_draw(&game.castle_digits, target);
+    movie_draw(game.castle_gold, target);
+    for (uint32_t i = 0; i < game.bottom_letters.count && i < 15; i++)
+        movie_draw(static_cast<Movie *>(array_get(&game.bottom_letters, i)), target);
+    action_bar_draw(target);
+}

@@ -1,0 +1,61 @@
+// vell_select: the letter supply and the player's selection.
+//
+// New letters come from a fixed frequency table (weights out of 144; E is
+// the most common, J K Q X Z the rarest); letters that fall in after a word
+// may also bring a bonus block. The player spells a word by clicking a path
+// of neighbouring blocks (diagonals included): each selected block carries a
+// mask, the word's letters are echoed below the board (the bottom letters,
+// a Q giving "q" and "u"), and the submit button and the masks show at every
+// click whether the selection is a word. Clicking the last selected block
+// again, the submit button, Enter or Space submits it.
+//
+// Words are validated against the dictionary and the block-list; in the
+// reversed words mode every word reads backwards, and submitting a word of 7
+// or more characters that reads as a word only the other way round switches
+// the mode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zeb_movie.h"
+
+// Longest selection word in characters: 15 bottom letters, and a Q as the
+// last click adds two.
+constexpr unsigned WORD_MAX = 16;
+
+// The letter index (0 for A) of a draw value 0 <= n < 144.
+unsigned letter_for_value(unsigned n);
+// A random letter definition; with bonus_chance set a bonus block may become
+// pending (while none is, and no slidey block is).
+Movie *letter_draw(int bonus_chance);
+
+// The selection's word (lower case, "qu" for a Q) into buf; returns its length.
+size_t selection_word(char *buf, size_t size);
+// Word length L: selected blocks plus selected Q blocks.
+unsigned selection_length(void);
+// 1 when the current selection is a valid word. Submitting (1) also runs the
+// zorbo egg and may switch the reversed words mode. The word as found is kept
+// in the game's word buffer (selection_valid_word).
+int word_validate(int submitting);
+const char *selection_valid_word(void);
+
+// The board's reaction to a click on the block at (c, r).
+void cell_click(unsigned c, unsigned r);
+// Keeps the first k selected cells (freeing the others' masks) and updates
+// the submit display; selection_clear keeps none.
+void selection_truncate(uint32_t k);
+void selection_clear(void);
+// Validates the selection for submission and accepts or rejects it.
+void word_submit(void);
+
+void bottom_letter_add(char ch);
+void bottom_letters_clear(void);
+// Moves every bottom letter to its place under the current mode.
+void bottom_letters_relayout(void);
+// Switches the reversed words mode on or off (nothing when unchanged).
+void reversed_words_set(int on);
+// Replaces the submit button and every selected block's mask.
+void submit_display_update(int valid);
+// Plays the not-a-word sound when the mixer is open and audio is on.
+void not_a_word_sound(void);

@@ -1,0 +1,98 @@
+// vell_start: starting a new game or resuming a saved one.
+#include "vell_start.h"
+
+#include "vell_bars.h"
+#include "vell_board.h"
+#include "vell_castle.h"
+#include "vell_prefs.h"
+#include "vell_save.h"
+#include "vell_score.h"
+#include "vell_select.h"
+#include "vell_state.h"
+#include "zeb_game.h"
+#include "zeb_main_loop.h"
+#include "zeb_movie_play.h"
+
+namespace {
+
+void played_words_clear(void)
+{
+    for (uint32_t i = 0; i < game.played_words.count; i++) zeb_free(array_item<PlayedWord>(&game.played_words, i)->word);
+    array_clear(&game.played_words);
+    if (game.played_words.step == 0) game.played_words.step = 4;
+}
+
+void word_result_clear(void)
+{
+    WordResult &w = game.word_result;
+    zeb_free(w.text);
+    zeb_array removal = w.removal;
+    array_clear(&removal);
+    w = WordResult{};
+    w.removal = removal;
+}
+
+}  // namespace
+
+void game_start(SavedGame *saved)
+{
+    game.bars_formed = 0;
+    game.bars_forming = 0;
+    game.bars_pending = 0;
+    played_words_clear();
+    movie_list_free(&game.castle_digits);
+
+    game.score = saved ? saved->words[SAVE_W_SCORE] : 0;
+    game.castle = saved ? saved->words[SAVE_W_CASTLE] : 0;
+    game.castle_number_allowed = game.castle != 0;
+    game.game_start_time = frame_clock.time;
+    game.centre_special_used = saved ? saved->words[SAVE_W_CENTRE_USED] != 0 : 0;
+    game.action_mode = saved ? saved->words[SAVE_W_ACTION] != 0 : prefs.action;
+
+    game.shown_score = game.score;
+    selection_clear();
+    game.key_pending = 0;
+    game.scrambler_pending = 0;
+    game_lists_clear();
+    for (uint32_t i = 0; i < game.pending_blocks.count; i++)
+        block_free(static_cast<Block *>(array_get(&game.pending_blocks, i)));
+    array_clear(&game.pending_blocks);
+    bottom_letters_clear();
+    game.possible_score = 0;
+    score_lists_reset();
+    held_free(&game.key_icon);
+    held_free(&game.scrambler_icon);
+    word_result_clear();
+
+    for (unsigned c = 0; c < BOARD_COLUMNS; c++)
+        for (unsigned r = 0; r < BOARD_ROWS; r++) {
+            Block *b = block_create(saved ? int(saved->words[SAVE_W_CODES + cell_index(c, r)] & 0xFFFF) : -1, c, r);
+            Movie *ms[] = {b->letter, b->slide, b->bonus_movie, b->key_glow, b->scrambler_glow};
+            for (Movie *m : ms) movie_start(m, &frame_clock);
+        }
+    playfield_show(saved);
+    game.bonus_pending = 0;
+    game.slidey_pending = 0;
+
+    if (saved) {
+        uint32_t bars = saved->words[SAVE_W_BARS];
+        if (bars) {
+            game.bars_pending = bars < BARS_MAX ? bars : BARS_MAX;
+            bar_form_next();
+        }
+        for (uint32_t i = 0; i < saved->played.count; i++) {
+            PlayedWord *p = array_item<PlayedWord>(&saved->played, i);
+            array_push_copy(&game.played_words, p, sizeof *p);
+            p->word = nullptr;  // moved
+        }
+    }
+    game.saved_extra = saved ? saved->words[SAVE_W_EXTRA] : 0;
+    save_free(saved);
+
+    held_free(&game.action_clock_frame);
+    if (game.action_mode) {
+        game.action_clock_frame = movie_instantiate(require_movie("Action-Clock-Frame"));
+        movie_start(game.action_clock_frame, &frame_clock);
+    }
+    game.in_progress = 1;
+}
