@@ -11,7 +11,7 @@ werror=OFF
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=ON -DZEB_DATA=ON -DZEB_TOOLS=ON -DZEB_WERROR=$werror >/dev/null
 cmake --build build -j"$jobs"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEB_SANITIZE=ON -DZEB_DATA=OFF -DZEB_WERROR=$werror >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEB_SANITIZE=ON -DZEB_DATA=OFF -DVELL_TEST_WAD="$PWD/build/bin/data.wad" -DZEB_WERROR=$werror >/dev/null
 cmake --build build-asan -j"$jobs"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEB_FUZZ=ON -DZEB_TESTS=OFF -DZEB_BENCH=OFF -DZEB_DATA=OFF -DZEB_TOOLS=OFF >/dev/null

@@ -339,7 +339,8 @@ void slides_advance(void)
 
 int word_is_weak(const PlayedWord *words, uint32_t n, uint32_t castle)
 {
-    if (n <= 9) return 0;
+    // The words before the newest make the measure: fewer than ten, no verdict.
+    if (n <= 10) return 0;
     double last = words[n - 1].score;
     uint32_t window = n - 1 < WEAK_WINDOW ? n - 1 : WEAK_WINDOW;
     const PlayedWord *w = words + (n - 1 - window);

@@ -64,6 +64,10 @@ void game_start(SavedGame *saved)
     held_free(&game.scrambler_icon);
     word_result_clear();
 
+    // With "--seed" the first new board depends on the seed alone, not on how
+    // many random numbers the splash and the menu drew before it.
+    if (!saved && zeb_seed_given && !game.dealt) zeb_rand_seed(zeb_seed);
+    if (!saved) game.dealt = 1;
     for (unsigned c = 0; c < BOARD_COLUMNS; c++)
         for (unsigned r = 0; r < BOARD_ROWS; r++) {
             Block *b = block_create(saved ? int(saved->words[SAVE_W_CODES + cell_index(c, r)] & 0xFFFF) : -1, c, r);

@@ -107,8 +107,10 @@ void game_state_reset(void)
                       &game.action_clock_frame, &game.castle_gold, &game.sunset};
     for (Movie **slot : held) held_free(slot);
     GameDefs defs = game.defs;
+    int dealt = game.dealt;
     game = GameState{};
     game.defs = defs;
+    game.dealt = dealt;
     game.hints_on = 1;
     game.score_digits_shown = SCORE_DISPLAY_UNSET;
     game.possible_digits_shown = SCORE_DISPLAY_UNSET;

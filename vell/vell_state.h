@@ -125,6 +125,7 @@ struct GameState {
     zeb_array slide_holes;       // Cell records: the empty cells a slide-off refill fills
     zeb_array bottom_letters;    // Movie pointers
     uint32_t saved_extra;        // kept only to be written back
+    int dealt;                   // a new game's board has been dealt in this process
     // Held movies.
     Movie *background, *progress_meter, *submit_button;
     Movie *new_game_dialog, *game_over_dialog;

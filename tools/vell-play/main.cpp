@@ -360,8 +360,11 @@ void play_open_archive(void)
 int play_run(void)
 {
     game_methods->prepare();
-    zeb_rand_seed(options.seeded ? options.seed : uint32_t(time(nullptr)));
-    std::srand(options.seeded ? options.seed : uint32_t(time(nullptr)));
+    zeb_seed_given = options.seeded;
+    zeb_seed = options.seed;
+    uint32_t seed = options.seeded ? options.seed : uint32_t(time(nullptr));
+    zeb_rand_seed(seed);
+    std::srand(seed);
     game_methods->load_settings();
     game_methods->load_scores();
     game_methods->open_archive();

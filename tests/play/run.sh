@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs one vell-play script of this folder and checks what it expects.
+#
+#   run.sh BIN WAD SCRIPT
+#
+# Directives inside the script (vell-play reads them as comments):
+#   #= LINE        a line of the saved-game description given to
+#                  "vell-save write"; the script loads the result as @SAVE
+#   #seed N        the seed (default 1)
+#   #status N      the exit status vell-play must end with (default 0)
+#   #> LINE        a line the output must hold; the lines must appear in this
+#                  order (other output lines may come between them)
+#   #!> TEXT       standard error must contain TEXT
+# @WORK in the script stands for a scratch folder of the run.
+set -u
+bin=$1 wad=$2 script=$3
+name=$(basename "$script" .play)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [ ! -f "$wad" ]; then
+    echo "$name: no data archive at $wad" >&2
+    exit 1
+fi
+if grep -q '^#=' "$script"; then
+    sed -n 's/^#= \{0,1\}//p' "$script" | "$bin/vell-save" write "$work/fixture.save" || exit 1
+fi
+seed=$(sed -n 's/^#seed \([0-9][0-9]*\).*/\1/p' "$script" | head -n 1)
+want_status=$(sed -n 's/^#status \([0-9][0-9]*\).*/\1/p' "$script" | head -n 1)
+sed "s#@SAVE#$work/fixture.save#g; s#@WORK#$work#g" "$script" > "$work/script"
+mkdir -p "$work/data"
+"$bin/vell-play" --wad "$wad" --data-dir "$work/data" --seed "${seed:-1}" "$work/script" \
+    > "$work/out" 2> "$work/err"
+status=$?
+
+fail() {
+    echo "$name: $*" >&2
+    echo "--- output" >&2; cat "$work/out" >&2
+    echo "--- standard error" >&2; cat "$work/err" >&2
+    exit 1
+}
+
+[ "$status" = "${want_status:-0}" ] || fail "exit status $status, expected ${want_status:-0}"
+sed -n 's/^#> \{0,1\}//p' "$script" > "$work/expected"
+awk -v expected="$work/expected" '
+    BEGIN { n = 0; while ((getline line < expected) > 0) want[n++] = line; i = 0 }
+    i < n && $0 == want[i] { i++ }
+    END { if (i < n) { print "missing or out of order: \"" want[i] "\""; exit 1 } }
+' "$work/out" > "$work/check" || fail "$(cat "$work/check")"
+while IFS= read -r text; do
+    grep -qF -- "$text" "$work/err" || fail "standard error lacks \"$text\""
+done < <(sed -n 's/^#!> \{0,1\}//p' "$script")
+exit 0
