@@ -1,0 +1,242 @@
+// The data contract: every movie the game looks up by name exists in the
+// built data.wad with the shape the game relies on (parameter types, toggle
+// sequences, containers), and the animations the rules wait for report their
+// commands and end by themselves. A missing name would stop a player's game
+// with "Failed to find movie", so this runs against the real archive.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zeb_movie.h"
+#include "zeb_movie_lang.h"
+#include "zeb_movie_play.h"
+#include "zeb_wad.h"
+
+#ifndef VELL_TEST_WAD
+#define VELL_TEST_WAD ""
+#endif
+
+namespace {
+
+// Every name the game's code passes to require_movie, formats expanded.
+std::vector<std::string> required_names(void)
+{
+    std::vector<std::string> n = {
+        "background", "VELLSPLASHNEW", "VELLSPLASHINGAME", "%Fall-1-Tween-Duration", "%Fall-1-Hold-Duration",
+        "%Fall-2-Tween-Duration", "%Fall-3-Tween-Duration", "%Fall-3-Hold-Duration", "%Fall-4-Tween-Duration",
+        "%Cur-Score-Position", "%Possible-Score-Position", "%Action-Clock", "%Action-Clock-Urgent",
+        "Action-Clock-Frame", "Progress-Meter", "Selection-Mask", "Selection-Mask-Valid",
+        "Word-Submit-Button-Invalid", "Word-Submit-Button-Valid", "%Rising-Bonus", "H-Bonus", "V-Bonus", "D-Bonus",
+        "%Boner-Any-Odds", "Block-Crack", "Block-Crumble", "Bonus-Crumble", "Kshield-Crumble", "Sshield-Crumble",
+        "Block-Crack-Sound", "Debris-Land", "Block-Land-Sound", "BlockSlide1", "BlockSlide2", "BlockSlide3",
+        "BlockSlide4", "Bad-Crumble", "Inline-Bonus-Flash", "Inline-Bonus-Riser-H", "Inline-Bonus-Riser-V",
+        "Inline-Bonus-Riser-D", "Easter-Egg-Found", "Key-Shield-Glow", "Scrambler-Shield-Glow",
+    };
+    char buf[48];
+    for (char c = 'A'; c <= 'Z'; c++) {
+        std::snprintf(buf, sizeof buf, "LTR-%c", c);
+        n.push_back(buf);
+        std::snprintf(buf, sizeof buf, "Bottom-Letters-%c", c - 'A' + 'a');
+        n.push_back(buf);
+    }
+    for (int d = 0; d <= 9; d++) {
+        for (const char *f : {"Possible-Score-%d", "Cur-Score-%d", "R_Score%d"}) {
+            std::snprintf(buf, sizeof buf, f, d);
+            n.push_back(buf);
+        }
+    }
+    for (unsigned c = 0; c < 10; c++)
+        for (unsigned r = 0; r < 10; r++) {
+            std::snprintf(buf, sizeof buf, "%%IB%u%u", c, r);
+            n.push_back(buf);
+            std::snprintf(buf, sizeof buf, "Scram%u%u", c, r);
+            n.push_back(buf);
+        }
+    for (unsigned k = 0; k < 4; k++)
+        for (const char *f : {"iron-lock-%u", "Iron-Bars-Form-%u", "Iron-Bars-%u", "Iron-Bars-Unform-%u"}) {
+            std::snprintf(buf, sizeof buf, f, k);
+            n.push_back(buf);
+        }
+    // Words of 5 to 16 characters show a length prop.
+    for (unsigned L = 5; L <= 16; L++) n.push_back("props_" + std::to_string(L));
+    for (const char *k : {"Boner-50", "Boner-100", "Boner-2x-Letter", "Boner-3x-Letter", "Boner-2x", "Boner-3x"}) {
+        n.push_back(k);
+        n.push_back(std::string("%") + k + "-Odds");
+    }
+    return n;
+}
+
+// The archive under test: $VELL_TEST_WAD, else the one this build makes.
+const char *archive_path(void)
+{
+    const char *env = std::getenv("VELL_TEST_WAD");
+    return env && *env ? env : VELL_TEST_WAD;
+}
+
+class DataContract : public ::testing::Test {
+protected:
+    static zeb_wad *wad;
+    static zeb_array movies;
+
+    static void SetUpTestSuite()
+    {
+        wad = wad_open(archive_path());
+        if (!wad) return;
+        array_init(&movies);
+        load_problems_clear();
+        zeb_array *files = wad_list(wad, "mvs/.+\\.vud$");
+        for (uint32_t i = 0; i < files->count; i++)
+            movie_load_wad_file(wad, static_cast<zeb_wad_entry *>(array_get(files, i))->name, &movies);
+        array_free(files);
+        movie_resolve_refs(&movies, [](const char *, void *) -> Movie * { return nullptr; }, nullptr);
+    }
+
+    void SetUp() override
+    {
+        if (!wad) GTEST_FAIL() << "no data archive at \"" << archive_path() << "\"";
+    }
+
+    static Movie *top(const std::string &name)
+    {
+        for (uint32_t i = 0; i < movies.count; i++) {
+            Movie *m = static_cast<Movie *>(array_get(&movies, i));
+            if (m->name && name == m->name) return m;
+        }
+        return nullptr;
+    }
+
+    // The movie and everything below it, references followed.
+    static std::vector<Movie *> tree(Movie *root)
+    {
+        std::vector<Movie *> out;
+        std::set<Movie *> seen;
+        std::vector<Movie *> todo = {root};
+        while (!todo.empty()) {
+            Movie *m = todo.back();
+            todo.pop_back();
+            if (!m || !seen.insert(m).second) continue;
+            zeb_array flat;
+            array_init(&flat);
+            movie_flatten(m, &flat);
+            for (uint32_t i = 0; i < flat.count; i++) {
+                Movie *f = static_cast<Movie *>(array_get(&flat, i));
+                out.push_back(f);
+                if (f->type == MOVIE_REF && f->ref.target) todo.push_back(f->ref.target);
+            }
+            array_free_storage(&flat);
+        }
+        return out;
+    }
+
+    static bool reports(Movie *root, const char *cmd)
+    {
+        for (Movie *m : tree(root))
+            if (m->type == MOVIE_REPORT && m->report.cmd && std::strcmp(m->report.cmd, cmd) == 0) return true;
+        return false;
+    }
+};
+
+zeb_wad *DataContract::wad = nullptr;
+zeb_array DataContract::movies = {0, 0, 16, nullptr};
+
+TEST_F(DataContract, EveryNameTheGameLooksUpExists)
+{
+    EXPECT_EQ(load_problem_count(), 0u);
+    for (const std::string &name : required_names()) EXPECT_NE(top(name), nullptr) << name;
+}
+
+TEST_F(DataContract, ParametersHaveTheirShape)
+{
+    for (const char *name : {"Progress-Meter", "%Action-Clock", "%Action-Clock-Urgent"}) {
+        Movie *m = top(name);
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_EQ(m->type, MOVIE_FILL_RECT) << name;
+        EXPECT_GT(m->fill_rect.rect.y, 0.0f) << name;
+    }
+    for (const char *name : {"%Cur-Score-Position", "%Possible-Score-Position"}) {
+        Movie *m = top(name);
+        ASSERT_NE(m, nullptr) << name;
+        ASSERT_TRUE(m->type == MOVIE_FILL_RECT || m->type == MOVIE_MOUSE_ACTION || m->type == MOVIE_DISPLAY_TEXT) << name;
+        float pitch = m->type == MOVIE_FILL_RECT ? m->fill_rect.rect.x
+                      : m->type == MOVIE_MOUSE_ACTION ? m->mouse_action.rect.x : m->display_text.rect.x;
+        EXPECT_GT(pitch, 0.0f) << name;
+    }
+    for (const char *name : {"%Fall-1-Tween-Duration", "%Fall-1-Hold-Duration", "%Fall-2-Tween-Duration",
+                             "%Fall-3-Tween-Duration", "%Fall-3-Hold-Duration", "%Fall-4-Tween-Duration"}) {
+        Movie *m = top(name);
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_GT(m->duration, 0u) << name;
+    }
+    Movie *background = top("background");
+    ASSERT_NE(background, nullptr);
+    for (const char *toggle : {"%Audio-Toggle", "%Hints-Toggle"}) {
+        Movie *t = movie_find(background, toggle);
+        ASSERT_NE(t, nullptr) << toggle;
+        EXPECT_EQ(t->type, MOVIE_SEQUENCE) << toggle;
+        EXPECT_EQ(t->sequence.children.count, 2u) << toggle;
+    }
+    Movie *rising = top("%Rising-Bonus");
+    ASSERT_NE(rising, nullptr);
+    Movie *container = movie_find(rising, "%Rising-Container");
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->type, MOVIE_PARALLEL);
+    EXPECT_FALSE(movie_is_endless(rising));
+}
+
+TEST_F(DataContract, AnimationsTheRulesWaitForReportAndEnd)
+{
+    const struct {
+        const char *movie;
+        const char *command;
+    } waits[] = {
+        {"Block-Crumble", "block-crumble-start"},   {"Block-Crumble", "block-cracks-done"},
+        {"Bonus-Crumble", "block-crumble-start"},   {"Bonus-Crumble", "block-cracks-done"},
+        {"Kshield-Crumble", "block-crumble-start"}, {"Kshield-Crumble", "block-cracks-done"},
+        {"Kshield-Crumble", "earn-key-start"},      {"Sshield-Crumble", "block-crumble-start"},
+        {"Sshield-Crumble", "block-cracks-done"},   {"Sshield-Crumble", "earn-scrambler-start"},
+        {"BlockSlide4", "slidey-offscreen"},        {"Iron-Bars-3", "game-over"},
+        {"Word-Submit-Button-Valid", "word-submit"}, {"Word-Submit-Button-Invalid", "word-submit"},
+        {"VELLSPLASHINGAME", "backtogame/vellsplash"}, {"VELLSPLASHINGAME", "quit/vellsplash"},
+    };
+    for (const auto &w : waits) {
+        Movie *m = top(w.movie);
+        ASSERT_NE(m, nullptr) << w.movie;
+        EXPECT_TRUE(reports(m, w.command)) << w.movie << " reports " << w.command;
+    }
+    for (unsigned c = 0; c < 10; c++)
+        for (unsigned r = 0; r < 10; r++) {
+            char name[16], cmd[32];
+            std::snprintf(name, sizeof name, "Scram%u%u", c, r);
+            std::snprintf(cmd, sizeof cmd, "scrambler-flip-%u%u", c, r);
+            Movie *m = top(name);
+            ASSERT_NE(m, nullptr) << name;
+            EXPECT_TRUE(reports(m, cmd)) << name;
+        }
+    // Played in the blocking list: each must end by itself.
+    std::vector<std::string> finite = {"Block-Crack", "Block-Crumble", "Bonus-Crumble", "Kshield-Crumble",
+                                       "Sshield-Crumble", "Debris-Land", "BlockSlide4", "Bad-Crumble",
+                                       "Inline-Bonus-Flash", "Inline-Bonus-Riser-H", "Inline-Bonus-Riser-V",
+                                       "Inline-Bonus-Riser-D", "Easter-Egg-Found"};
+    for (unsigned k = 0; k < 4; k++) {
+        finite.push_back("Iron-Bars-Form-" + std::to_string(k));
+        finite.push_back("Iron-Bars-Unform-" + std::to_string(k));
+    }
+    for (const std::string &name : finite) {
+        Movie *m = top(name);
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_FALSE(movie_is_endless(m)) << name << " never ends";
+    }
+    // Standing bars stay until the key removes them.
+    for (unsigned k = 0; k < 4; k++) {
+        Movie *m = top("Iron-Bars-" + std::to_string(k));
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(movie_is_endless(m)) << "Iron-Bars-" << k;
+    }
+}
+
+}  // namespace
