@@ -26,7 +26,8 @@ constexpr PainterEntry painters[] = {
     {"shield", paint_shield},     {"tray", paint_tray},           {"shelf", paint_shelf},
     {"frame", paint_frame},       {"badge", paint_badge},         {"toggle", paint_toggle},
     {"check", paint_check},       {"crumb", paint_crumb},         {"board-sample", paint_board_sample},
-    {"cracks", paint_cracks},
+    {"cracks", paint_cracks},     {"iron-ring", paint_iron_ring}, {"puff", paint_puff},
+    {"sparkle", paint_sparkle},   {"swirl", paint_swirl},         {"flash", paint_flash},
 };
 
 bool read_all(const std::string &path, std::vector<ArtLine> &lines) {

@@ -162,12 +162,18 @@ void paint_toggle(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
   cairo_t *cr = c.cr;
   std::string icon = p.str("icon", "sound");
   bool off = p.num("off", 0) != 0;
-  double r = std::min(c.w, c.h) / 2.0 - 3, cx = c.w / 2.0, cy = c.h / 2.0 - 0.5;
+  // States as for buttons: idle, hover (lit, gold rim), pressed (sunk).
+  std::string state = p.str("state", "idle");
+  bool hover = state == "hover", pressed = state == "pressed";
+  if (!hover && !pressed && state != "idle") p.fail("unknown toggle state " + state);
+  double r = std::min(c.w, c.h) / 2.0 - 3, cx = c.w / 2.0, cy = c.h / 2.0 - 0.5 + (pressed ? 1 : 0);
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
   cairo_path_t *disc = cairo_copy_path(cr);
   cairo_new_path(cr);
-  draw_shadow(cr, disc, p.color("shadow", "#000000@0.6"), 0.5, 2, 2);
-  stone_block(cr, cx - r, cy - r, 2 * r, 2 * r, p.color("color", "plaque-stone"), r, 41);
+  if (hover) draw_glow(cr, disc, p.color("glow", "gold@0.8"), 3, 2);
+  draw_shadow(cr, disc, p.color("shadow", "#000000@0.6"), 0.5, pressed ? 1 : 2, pressed ? 1 : 2);
+  Rgba stone = p.color("color", "plaque-stone");
+  stone_block(cr, cx - r, cy - r, 2 * r, 2 * r, rgba_scale(stone, hover ? 1.12 : pressed ? 0.85 : 1), r, 41);
   Rgba ink = p.color("ink", "ink");
   if (icon == "sound") {
     // A speaker with two sound waves.
@@ -200,8 +206,8 @@ void paint_toggle(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
     cairo_stroke(cr);
   }
   cairo_append_path(cr, disc);
-  set_rgba(cr, p.color("rim", "iron"));
-  cairo_set_line_width(cr, 1.5);
+  set_rgba(cr, hover ? p.color("rim-lit", "gold") : p.color("rim", "iron"));
+  cairo_set_line_width(cr, hover ? 2 : 1.5);
   cairo_stroke(cr);
   cairo_path_destroy(disc);
 }

@@ -1,6 +1,7 @@
 // Board tile painters: lettered sandstone blocks, the selection, slidey and
 // bonus overlays, iron bars, score digits and the shields.
 #include <cmath>
+#include <vector>
 
 #include "painters.h"
 
@@ -70,20 +71,24 @@ void paint_slide(Canvas &c, const ArtParams &p, const ArtContext &) {
   cairo_t *cr = c.cr;
   int stage = static_cast<int>(p.num("stage", 1));
   Rgba sheen = p.color("color", "slide");
-  // A cold wet sheen that deepens with every stage...
+  // A cold wet sheen that deepens with every stage, light enough over the
+  // middle for the letter to read through it...
   path_round_rect(cr, 1, 1, c.w - 2, c.h - 2, 3);
-  set_linear(cr, 0, 0, rgba_alpha(rgba_scale(sheen, 1.3), 0.12 + 0.1 * stage), 0, c.h,
-             rgba_alpha(sheen, 0.25 + 0.12 * stage));
+  cairo_path_t *face = cairo_copy_path(cr);
+  set_linear(cr, 0, 0, rgba_alpha(rgba_scale(sheen, 1.3), 0.06 + 0.05 * stage), 0, c.h,
+             rgba_alpha(sheen, 0.16 + 0.08 * stage));
   cairo_fill(cr);
-  // ...cracks that spread...
+  draw_glow(cr, face, rgba_alpha(rgba_scale(sheen, 0.8), 0.25 + 0.15 * stage), 2, 1);
+  cairo_path_destroy(face);
+  // ...cracks running down from the top edge...
   uint32_t seed = static_cast<uint32_t>(p.num("seed", 21));
   cairo_new_path(cr);
   for (int k = 0; k < stage; k++) {
-    double x = 8 + art_hash01(k, 0, seed) * (c.w - 16), y = 3 + art_hash01(k, 1, seed) * 4;
+    double x = (k % 2 ? c.w * 0.7 : c.w * 0.22) + (art_hash01(k, 0, seed) - 0.5) * 6, y = 1.5;
     cairo_move_to(cr, x, y);
-    for (int s = 0; s < 2 + stage; s++) {
-      x += (art_hash01(k, s + 2, seed) - 0.5) * 7;
-      y += 3 + art_hash01(k, s + 9, seed) * 2.5;
+    for (int s = 0; s < 1 + stage; s++) {
+      x += (art_hash01(k, s + 2, seed) - 0.5) * 6;
+      y += 2.5 + art_hash01(k, s + 9, seed) * 2;
       cairo_line_to(cr, x, y);
     }
   }
@@ -93,28 +98,31 @@ void paint_slide(Canvas &c, const ArtParams &p, const ArtContext &) {
   cairo_translate(cr, 0.7, 0.7);
   cairo_append_path(cr, cracks);
   set_rgba(cr, rgba_alpha(p.color("crack-light", "#fff4dc"), 0.5));
-  cairo_set_line_width(cr, 0.9);
+  cairo_set_line_width(cr, 0.8);
   cairo_stroke(cr);
   cairo_restore(cr);
   cairo_append_path(cr, cracks);
-  set_rgba(cr, rgba_alpha(p.color("crack", "ink"), 0.75));
-  cairo_set_line_width(cr, 1.1);
+  set_rgba(cr, rgba_alpha(p.color("crack", "ink"), 0.7));
+  cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   cairo_path_destroy(cracks);
-  // ...and downward chevrons, one per stage, warning of the slide.
+  // ...and small downward chevrons along the bottom edge, one per stage,
+  // warning of the slide (`flow` moves them down, for frames that make them
+  // run).
   Rgba arrow = p.color("arrow", "slide-arrow");
   for (int k = 0; k < stage; k++) {
-    double cy = c.h - 7 - k * 6;
-    cairo_move_to(cr, c.w / 2.0 - 6, cy - 4);
+    double cy = c.h - 3 - k * 3.6 + p.num("flow", 0);
+    cairo_move_to(cr, c.w / 2.0 - 5, cy - 3);
     cairo_line_to(cr, c.w / 2.0, cy);
-    cairo_line_to(cr, c.w / 2.0 + 6, cy - 4);
+    cairo_line_to(cr, c.w / 2.0 + 5, cy - 3);
   }
-  set_rgba(cr, rgba_alpha(rgba_scale(arrow, 0.3), 0.8));
-  cairo_set_line_width(cr, 3.2);
+  set_rgba(cr, rgba_alpha(rgba_scale(arrow, 0.25), 0.85));
+  cairo_set_line_width(cr, 2.6);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_stroke_preserve(cr);
   set_rgba(cr, arrow);
-  cairo_set_line_width(cr, 1.8);
+  cairo_set_line_width(cr, 1.4);
   cairo_stroke(cr);
 }
 
@@ -213,17 +221,18 @@ void paint_iron_lock(Canvas &c, const ArtParams &p, const ArtContext &) {
   cairo_t *cr = c.cr;
   Rgba iron = p.color("color", "iron");
   double w = c.w, h = c.h;
-  // shackle
+  // shackle; an open lock has it raised, its short leg out of the body
+  double lift = p.num("open", 0) != 0 ? h * 0.12 : 0;
   cairo_set_line_width(cr, w * 0.14);
   set_rgba(cr, rgba_scale(iron, 0.55));
-  cairo_arc(cr, w / 2, h * 0.38, w * 0.26, M_PI, 2 * M_PI);
-  cairo_line_to(cr, w * 0.76, h * 0.5);
+  cairo_arc(cr, w / 2, h * 0.38 - lift, w * 0.26, M_PI, 2 * M_PI);
+  cairo_line_to(cr, w * 0.76, h * 0.5 - (lift > 0 ? lift + h * 0.04 : 0));
   cairo_move_to(cr, w * 0.24, h * 0.5);
-  cairo_line_to(cr, w * 0.24, h * 0.38);
+  cairo_line_to(cr, w * 0.24, h * 0.38 - lift);
   cairo_stroke(cr);
   set_rgba(cr, rgba_scale(iron, 1.5));
   cairo_set_line_width(cr, w * 0.04);
-  cairo_arc(cr, w / 2, h * 0.38, w * 0.26, M_PI * 1.1, M_PI * 1.6);
+  cairo_arc(cr, w / 2, h * 0.38 - lift, w * 0.26, M_PI * 1.1, M_PI * 1.6);
   cairo_stroke(cr);
   // body
   path_round_rect(cr, w * 0.08, h * 0.44, w * 0.84, h * 0.52, w * 0.1);
@@ -245,6 +254,160 @@ void paint_iron_lock(Canvas &c, const ArtParams &p, const ArtContext &) {
   cairo_close_path(cr);
   cairo_fill(cr);
   cairo_path_destroy(body);
+}
+
+namespace {
+
+// One straight piece of iron with light along its upper or left side.
+void iron_piece(cairo_t *cr, double x, double y, double w, double h, Rgba iron) {
+  cairo_rectangle(cr, x, y, w, h);
+  bool flat = w >= h;
+  cairo_pattern_t *pat = flat ? cairo_pattern_create_linear(0, y, 0, y + h) : cairo_pattern_create_linear(x, 0, x + w, 0);
+  Rgba a = rgba_scale(iron, 1.6), b = rgba_scale(iron, 1.0), d = rgba_scale(iron, 0.45);
+  cairo_pattern_add_color_stop_rgb(pat, 0, a.r, a.g, a.b);
+  cairo_pattern_add_color_stop_rgb(pat, 0.4, b.r, b.g, b.b);
+  cairo_pattern_add_color_stop_rgb(pat, 1, d.r, d.g, d.b);
+  cairo_set_source(cr, pat);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(pat);
+  set_rgba(cr, rgba_scale(iron, 0.28));
+  cairo_set_line_width(cr, 0.8);
+  cairo_stroke(cr);
+}
+
+// A brace from (x0, y0) to (x1, y1), t wide, as a filled quad.
+void iron_brace(cairo_t *cr, double x0, double y0, double x1, double y1, double t) {
+  double dx = x1 - x0, dy = y1 - y0, l = std::sqrt(dx * dx + dy * dy);
+  double nx = -dy / l * t / 2, ny = dx / l * t / 2;
+  cairo_move_to(cr, x0 + nx, y0 + ny);
+  cairo_line_to(cr, x1 + nx, y1 + ny);
+  cairo_line_to(cr, x1 - nx, y1 - ny);
+  cairo_line_to(cr, x0 - nx, y0 - ny);
+  cairo_close_path(cr);
+}
+
+// The whole ring of n by n cells (pitch apart) with a margin m, drawn into a
+// canvas of n * pitch + 2m: rails along the ring's outer and inner edges,
+// rods across it at every joint between cells and a thin one over each
+// cell, crossed braces in the corners, rivets where iron meets iron.
+void iron_ring_draw(Canvas &c, const ArtParams &p, int n, double pitch, double m) {
+  cairo_t *cr = c.cr;
+  Rgba iron = p.color("color", "iron");
+  double rail = p.num("rail", 6), rod = p.num("rod", 5), thin = p.num("thin", 2.5);
+  double o0 = m, o1 = m + n * pitch - 1;           // outer edges
+  double i0 = m + pitch - 1, i1 = m + (n - 1) * pitch;  // inner edges (the joints)
+  struct Box {
+    double x, y, w, h;
+  };
+  std::vector<Box> rails = {
+      {o0, o0, o1 - o0, rail}, {o0, o1 - rail, o1 - o0, rail}, {o0, o0, rail, o1 - o0}, {o1 - rail, o0, rail, o1 - o0},
+      {o0, i0 - rail, o1 - o0, rail}, {o0, i1, o1 - o0, rail}, {i0 - rail, o0, rail, o1 - o0}, {i1, o0, rail, o1 - o0},
+  };
+  std::vector<Box> rods;
+  for (int k = 0; k <= n; k++) {
+    double j = m + k * pitch - 0.5;  // a joint (or an outer edge)
+    if (k > 0 && k < n) {
+      rods.push_back({j - rod / 2, o0, rod, i0 - o0});  // top band
+      rods.push_back({j - rod / 2, i1, rod, o1 - i1});  // bottom band
+      rods.push_back({o0, j - rod / 2, i0 - o0, rod});  // left band
+      rods.push_back({i1, j - rod / 2, o1 - i1, rod});  // right band
+    }
+    if (k > 0 && k < n - 1 && n > 2) {
+      double mid = m + k * pitch + pitch / 2 - 0.5;
+      rods.push_back({mid - thin / 2, o0, thin, i0 - o0});
+      rods.push_back({mid - thin / 2, i1, thin, o1 - i1});
+      rods.push_back({o0, mid - thin / 2, i0 - o0, thin});
+      rods.push_back({i1, mid - thin / 2, o1 - i1, thin});
+    }
+  }
+  auto all = [&](cairo_t *ctx) {
+    for (const Box &b : rods) cairo_rectangle(ctx, b.x, b.y, b.w, b.h);
+    for (const Box &b : rails) cairo_rectangle(ctx, b.x, b.y, b.w, b.h);
+    for (int cx = 0; cx < 2; cx++)
+      for (int cy = 0; cy < 2; cy++) {
+        double x0 = cx ? o1 : o0, y0 = cy ? o1 : o0, x1 = cx ? i1 : i0, y1 = cy ? i1 : i0;
+        iron_brace(ctx, x0, y0, x1, y1, thin + 0.5);
+        iron_brace(ctx, x0, y1, x1, y0, thin + 0.5);
+      }
+  };
+  // The ring's band as a clip: the inner square stays untouched.
+  cairo_new_path(cr);
+  cairo_rectangle(cr, 0, 0, c.w, c.h);
+  cairo_rectangle(cr, i0 + 1, i0 + 1, i1 - i0 - 1, i1 - i0 - 1);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_clip(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  // A shadow wash over the locked cells, then the iron's own shadow.
+  cairo_new_path(cr);
+  cairo_rectangle(cr, o0, o0, o1 - o0, o1 - o0);
+  set_rgba(cr, p.color("shade", "#1a1410@0.28"));
+  cairo_fill(cr);
+  all(cr);
+  cairo_path_t *shape = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  draw_shadow(cr, shape, p.color("shadow", "#000000@0.55"), 1.5, 2, 2);
+  cairo_path_destroy(shape);
+  // Braces first, then rods, rails on top.
+  for (int cx = 0; cx < 2; cx++)
+    for (int cy = 0; cy < 2; cy++) {
+      double x0 = cx ? o1 : o0, y0 = cy ? o1 : o0, x1 = cx ? i1 : i0, y1 = cy ? i1 : i0;
+      iron_brace(cr, x0, y0, x1, y1, thin + 0.5);
+      iron_brace(cr, x0, y1, x1, y0, thin + 0.5);
+    }
+  set_rgba(cr, rgba_scale(iron, 0.75));
+  cairo_fill_preserve(cr);
+  set_rgba(cr, rgba_scale(iron, 0.3));
+  cairo_set_line_width(cr, 0.6);
+  cairo_stroke(cr);
+  for (const Box &b : rods) iron_piece(cr, b.x, b.y, b.w, b.h, iron);
+  for (const Box &b : rails) iron_piece(cr, b.x, b.y, b.w, b.h, iron);
+  // Rivets where the thick rods meet the rails, and at the corners.
+  double rr = rail * 0.32;
+  for (int k = 0; k <= n; k++) {
+    double j = k == 0 ? o0 + rail / 2 : k == n ? o1 - rail / 2 : m + k * pitch - 0.5;
+    for (double e : {o0 + rail / 2, i0 - rail / 2, i1 + rail / 2, o1 - rail / 2}) {
+      rivet(cr, j, e, rr, iron);
+      rivet(cr, e, j, rr, iron);
+    }
+  }
+  cairo_reset_clip(cr);
+}
+
+}  // namespace
+
+void paint_iron_ring(Canvas &c, const ArtParams &p, const ArtContext &) {
+  int n = static_cast<int>(p.num("cells", 10));
+  double pitch = p.num("pitch", 39), m = p.num("margin", 3);
+  std::string side = p.str("side", "full");
+  if (n < 2) p.fail("an iron ring needs at least 2 cells a side");
+  int full = static_cast<int>(n * pitch + 2 * m);
+  if (side == "full") {
+    if (c.w != full || c.h != full) p.fail("a full ring of " + std::to_string(n) + " cells is " + std::to_string(full) + " square");
+    iron_ring_draw(c, p, n, pitch, m);
+    return;
+  }
+  // One side of the ring: the top and bottom sides run the full width, the
+  // left and right ones fit between them. Each piece is the region of the
+  // full drawing it covers, so the four laid together give the whole ring.
+  int band = static_cast<int>(pitch + 2 * m);
+  double ox = 0, oy = 0;
+  int w = full, h = band;
+  if (side == "bottom") {
+    oy = full - band;
+  } else if (side == "left" || side == "right") {
+    w = band;
+    h = full - 2 * band;
+    oy = band;
+    ox = side == "left" ? 0 : full - band;
+  } else if (side != "top") {
+    p.fail("unknown ring side " + side);
+  }
+  if (c.w != w || c.h != h) p.fail("the " + side + " side is " + std::to_string(w) + "x" + std::to_string(h));
+  Canvas whole = canvas_new(full, full);
+  iron_ring_draw(whole, p, n, pitch, m);
+  cairo_set_source_surface(c.cr, whole.surface, -ox, -oy);
+  cairo_paint(c.cr);
+  canvas_free(whole);
 }
 
 void paint_bonus(Canvas &c, const ArtParams &p, const ArtContext &ctx) {

@@ -44,7 +44,8 @@ void paint_scroll(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_icon(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_logo_block(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_wordmark(Canvas &c, const ArtParams &p, const ArtContext &ctx);
-// Layers earlier images: layers="PATH X Y [ALPHA];..." (paths under outdir).
+// Layers earlier images: layers="PATH X Y [ALPHA];..." (paths under outdir),
+// optionally tinted with a colour laid over them (tint=COLOUR).
 void paint_compose(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 
 // Board tile painters (paint_tiles.cpp).
@@ -56,6 +57,15 @@ void paint_iron_lock(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_bonus(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_digit(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_shield(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+// An iron ring over the outer cells of a square of cells (side=full), or one
+// of its four sides (side=top, bottom, left, right) for animating it.
+void paint_iron_ring(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+
+// Effect sprites (paint_fx.cpp), drawn frame by frame.
+void paint_puff(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_sparkle(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_swirl(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_flash(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 
 // Game screen painters (paint_game.cpp).
 void paint_tray(Canvas &c, const ArtParams &p, const ArtContext &ctx);
