@@ -357,6 +357,16 @@ void play_open_archive(void)
     if (!zeb_archive) zeb_fatal("Could not open wad file.");
 }
 
+void (*engine_init_media)(void) = nullptr;
+
+// The game's media start, then a 32-bit frame whatever the dummy driver's own
+// depth, so that pictures show the colours a player's desktop shows.
+void play_init_media(void)
+{
+    engine_init_media();
+    if (SDL_Surface *screen = SDL_SetVideoMode(800, 600, 32, SDL_SWSURFACE)) screen_entry.pixels = screen;
+}
+
 int play_run(void)
 {
     game_methods->prepare();
@@ -452,5 +462,7 @@ int main(int argc, char **argv)
     audio_disabled = 1;
     char name[] = "vell-play";
     char *args[] = {name, nullptr};
+    engine_init_media = table.init_media ? table.init_media : zeb_default_methods.init_media;
+    table.init_media = play_init_media;
     return zeb_main(1, args, &table);
 }
