@@ -84,6 +84,9 @@ struct Opening {
         menu_game_open = nullptr;
         vell_methods_init(&table);
         table.find_movie = fixture_find;
+        // These fixtures hold the opening's movies only; binding the board's
+        // is the game screen's business (checked against the real archive).
+        table.bind_movies = [] {};
         if (quit_recorder) table.request_quit = record_quit;
         game_methods_resolve(&table);
         parse(MENU_SOURCE);
