@@ -1,0 +1,61 @@
+#!/bin/bash
+# End to end: "--seed N" deals the same first board in the real game (in a
+# virtual X display, after its splash and title menu) as in vell-play. The
+# board region of both frames must match pixel for pixel.
+#
+#   tests/cli/e2e_seed.sh BIN_DIR      (BIN_DIR holds vell-castle, vell-play, data.wad)
+set -uo pipefail
+
+bin=${1:?usage: e2e_seed.sh BIN_DIR}
+skip() { echo "e2e_seed: SKIPPED: $*"; exit 0; }
+fail() { echo "e2e_seed: FAIL: $*" >&2; exit 1; }
+
+[ -f "$bin/data.wad" ] || skip "no data.wad in $bin (the sanitizer and fuzz builds have none)"
+[ -x "$bin/vell-castle" ] && [ -x "$bin/vell-play" ] || skip "no vell-castle or vell-play in $bin"
+for tool in Xvfb xdotool import compare; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+bin=$(cd "$bin" && pwd)
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The board as vell-play deals it.
+printf 'new\nshot %s\n' "$work/play.png" | "$bin/vell-play" --wad "$bin/data.wad" --seed 5 >/dev/null \
+    || fail "vell-play failed"
+
+# Xvfb picks a free display itself and writes its number.
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+(cd "$bin" && HOME=$work XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    exec ./vell-castle -w --seed 5) 2>"$work/stderr" &
+game_pid=$!
+timeout 30 xdotool search --sync --name '^Vell Castle$' >/dev/null || fail "no game window"
+
+# Click New Game until the board is up (the splash and the menu's entrance
+# take a few seconds), then compare the board region.
+for _ in $(seq 60); do
+    sleep 0.5
+    xdotool mousemove 200 259 click 1 2>/dev/null
+    sleep 0.7
+    import -window root "$work/game.png" 2>/dev/null || continue
+    diff=$(compare -metric AE -crop 392x392+55+103 "$work/game.png" "$work/play.png" null: 2>&1)
+    if [ "${diff%% *}" = "0" ]; then
+        echo "e2e_seed: the same board in vell-castle and vell-play"
+        exit 0
+    fi
+done
+cp "$work/game.png" /tmp/e2e_seed_game.png 2>/dev/null
+fail "boards differ (last difference: $diff pixels; frame kept in /tmp/e2e_seed_game.png)"
