@@ -1,6 +1,7 @@
 #!/bin/bash
-# Screenshots of the opening: runs the real game in a virtual X display (Xvfb)
-# and saves the studio splash and the title menu as PNG images.
+# Screenshots: runs the real game in a virtual X display (Xvfb) and saves
+# the studio splash and the title menu as PNG images, then the play screen
+# through vell-play.
 #
 #   scripts/screenshots.sh [BIN_DIR] [OUT_DIR]
 #
@@ -61,3 +62,9 @@ sleep 0.5
 import -window root "$out/title-menu.png"
 
 echo "screenshots: $out/splash.png $out/title-menu.png"
+
+# The play screen, through vell-play (the same engine, headless, on a
+# virtual clock): a selection, and a word crumbling with its score.
+sed "s#@OUT#$out#g" "$root/scripts/screenshots-play.play" |
+    "$bin/vell-play" --wad "$bin/data.wad" --seed 5 >/dev/null
+echo "screenshots: $out/play-selection.png $out/play-crumble.png"
