@@ -82,6 +82,9 @@ void game_ready(void)
     static bool ready = false;
     if (ready) return;
     ready = true;
+    // The game's files go to a scratch folder, never a player's.
+    static char data_dir[] = "/tmp/vell-bench.XXXXXX";
+    if (mkdtemp(data_dir)) setenv("XDG_DATA_HOME", data_dir, 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("DISPLAY");

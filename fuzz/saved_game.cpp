@@ -1,6 +1,6 @@
 // Fuzz target: the saved-game reader over arbitrary files. Whatever it
 // accepts must encode back to a file it reads the same way.
-#include "vell_save.h"
+#include "vell_store_save.h"
 #include "vell_state.h"
 
 #include <cstddef>

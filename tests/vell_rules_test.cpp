@@ -9,7 +9,7 @@
 #include "vell_bars.h"
 #include "vell_clock.h"
 #include "vell_falls.h"
-#include "vell_save.h"
+#include "vell_store_save.h"
 #include "vell_score.h"
 #include "vell_select.h"
 #include "vell_state.h"

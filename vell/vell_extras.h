@@ -1,4 +1,6 @@
-// vell_extras: context help panels and the easter eggs.
+// vell_extras: the guidance layer and the extras of the game screen: the
+// two toggles of the backdrop (sound, hints), context help panels and the
+// easter eggs.
 #pragma once
 
 enum context_help_panel : unsigned {
@@ -16,3 +18,13 @@ enum context_help_panel : unsigned {
 void context_help_show(unsigned k);
 // Submitting the letters "zorbo".
 void zorbo_egg_start(void);
+
+// The backdrop's toggles ("%Audio-Toggle", "%Hints-Toggle"): each a sequence
+// whose current child is the face shown. Set shows face `index`; flip moves
+// to the other face.
+void toggle_display_set(const char *toggle, unsigned index);
+void toggle_display_flip(const char *toggle);
+constexpr const char *AUDIO_TOGGLE = "%Audio-Toggle";
+constexpr const char *HINTS_TOGGLE = "%Hints-Toggle";
+// Hints on: every panel may show again; off: none shows. Sets the toggle.
+void hints_set(int on);

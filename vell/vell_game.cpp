@@ -8,6 +8,8 @@
 #include "vell_menu.h"
 #include "vell_screen_game.h"
 #include "vell_state.h"
+#include "vell_store_prefs.h"
+#include "vell_store_scores.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
 #include "zeb_movie_lang.h"
@@ -152,6 +154,8 @@ void vell_methods_init(zeb_game_methods *table)
 {
     table->prepare = vell_prepare;
     table->title = vell_title;
+    table->load_settings = prefs_load;
+    table->load_scores = scores_load;
     table->configure = vell_configure;
     table->load_data = vell_load_data;
     table->load_movies = vell_load_movies;

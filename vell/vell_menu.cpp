@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "vell_screen_options.h"
+#include "vell_screen_scores.h"
 #include "vell_state.h"
 #include "zeb_draw.h"
 #include "zeb_game.h"
@@ -14,7 +16,7 @@
 #include "zeb_movie_play.h"
 #include "zeb_screen.h"
 
-vell_menu_state vell_menu = {nullptr, nullptr, nullptr, 0, nullptr, nullptr};
+vell_menu_state vell_menu = {nullptr, nullptr, nullptr, 0, nullptr, nullptr, {0, 0, 4, nullptr}};
 void (*menu_game_open)(void) = nullptr;
 
 // ---------------------------------------------------------------------------
@@ -39,6 +41,13 @@ void command_later(void)
     zeb_warn("menu command not available yet");
 }
 
+void command_castle_sound(void)
+{
+    Movie *m = movie_instantiate(require_movie("%castle-sound"));
+    movie_start(m, &frame_clock);
+    array_push(&vell_menu.effects, m);
+}
+
 struct menu_command_entry {
     const char *text;
     void (*run)(void);
@@ -48,14 +57,14 @@ constexpr menu_command_entry menu_commands[] = {
     {"quit/vellsplash", command_quit},
     {"newgame/vellsplash", command_close},
     {"backtogame/vellsplash", command_close},
-    {"highscores/vellsplash", command_later},
-    {"options/vellsplash", command_later},
+    {"highscores/vellsplash", [] { scores_screen_open(0, 0); }},
+    {"options/vellsplash", options_screen_open},
     {"intro-tilde", command_later},
     {"tumblygames/vellsplash", command_later},
     {"checkup/vellsplash", command_later},
     {"useSavedGame", command_later},
     {"IntroMenu", command_later},
-    {"sound/castle-sound", command_later},
+    {"sound/castle-sound", command_castle_sound},
 };
 
 void free_movie(Movie **m)
@@ -146,6 +155,8 @@ void menu_update(zeb_frame_state *fs)
         }
     }
     if (vell_menu.tilde) movie_update(vell_menu.tilde, fs);
+    movie_list_update(&vell_menu.effects, fs);
+    movie_list_prune(&vell_menu.effects);
 }
 
 void menu_draw(SurfaceEntry *target)

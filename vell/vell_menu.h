@@ -38,6 +38,7 @@ struct vell_menu_state {
     int in_game;         // opened from the game screen
     zeb_screen *screen;  // the menu's screen while it is on the stack
     SavedGame *saved;    // the saved game to resume when the start menu closes
+    zeb_array effects;   // sounds the menu's commands play
 };
 extern vell_menu_state vell_menu;
 

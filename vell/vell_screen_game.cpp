@@ -9,9 +9,12 @@
 #include "vell_board.h"
 #include "vell_castle.h"
 #include "vell_clock.h"
+#include "vell_end.h"
+#include "vell_extras.h"
+#include "vell_store_prefs.h"
 #include "vell_falls.h"
 #include "vell_menu.h"
-#include "vell_save.h"
+#include "vell_store_save.h"
 #include "vell_score.h"
 #include "vell_select.h"
 #include "vell_start.h"
@@ -22,6 +25,7 @@
 #include "zeb_main_loop.h"
 #include "zeb_movie_play.h"
 #include "zeb_screen.h"
+#include "zeb_snd.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ enum command_rule : uint8_t {
     RULE_ONCE,     // at most once per batch
     RULE_IDLE,     // no pause and no lock
     RULE_PLAY,     // play runs
+    RULE_HINTS,    // no pause, no lock, bars not full
 };
 
 struct game_command_entry {
@@ -55,18 +60,30 @@ void csquare(unsigned k)
     corner_bonus(k);
 }
 
-// Commands whose work arrives with the castles, shields, dialogs, help and
-// online panels are known here and do nothing yet.
+void audio_toggle(void)
+{
+    if (audio_open) audio_on = !audio_on;
+    toggle_display_flip(AUDIO_TOGGLE);
+    prefs_save();
+}
+
+void play_sound_effect(const char *name)
+{
+    play_effect(movie_instantiate(require_movie(name)));
+}
+
+// Commands whose work arrives with the help layer and the online panel are
+// known here and do nothing yet.
 constexpr game_command_entry game_commands_table[] = {
     {"block-cracks-done", RULE_ONCE, refill_after_word},
     {"block-crumble-start", RULE_ONCE, rising_bonus_show},
-    {"ok-to-bump-castle-number-display", RULE_ANY, ignored},
+    {"ok-to-bump-castle-number-display", RULE_ANY, [] { game.castle_number_allowed = 1; }},
     {"info-text-done", RULE_ANY, ignored},
     {"help-back", RULE_ANY, ignored},
     {"help-button-clicked", RULE_ANY, ignored},
-    {"newgame-button-clicked", RULE_IDLE, ignored},
-    {"confirm/newgame", RULE_ANY, ignored},
-    {"cancel/newgame", RULE_ANY, ignored},
+    {"newgame-button-clicked", RULE_IDLE, new_game_ask},
+    {"confirm/newgame", RULE_ANY, new_game_confirm},
+    {"cancel/newgame", RULE_ANY, new_game_cancel},
     {"menu-button-clicked", RULE_IDLE, open_in_game_menu},
     {"fall2-begin", RULE_ONCE, settle_after_word},
     {"fall4-begin", RULE_ONCE, settle_after_slide},
@@ -78,23 +95,23 @@ constexpr game_command_entry game_commands_table[] = {
     {"csquare-2", RULE_ANY, [] { csquare(2); }},
     {"csquare-1", RULE_ANY, [] { csquare(1); }},
     {"csquare-0", RULE_ANY, [] { csquare(0); }},
-    {"earn-key-start", RULE_ANY, ignored},
-    {"earn-key-done", RULE_ANY, ignored},
-    {"earn-scrambler-start", RULE_ANY, ignored},
-    {"earn-scrambler-done", RULE_ANY, ignored},
-    {"key-shield-clicked", RULE_PLAY, ignored},
-    {"scrambler-shield-clicked", RULE_PLAY, ignored},
+    {"earn-key-start", RULE_ANY, earn_key_start},
+    {"earn-key-done", RULE_ANY, earn_key_done},
+    {"earn-scrambler-start", RULE_ANY, earn_scrambler_start},
+    {"earn-scrambler-done", RULE_ANY, earn_scrambler_done},
+    {"key-shield-clicked", RULE_PLAY, key_use},
+    {"scrambler-shield-clicked", RULE_PLAY, scrambler_use},
     {"word-submit", RULE_PLAY, word_submit},
-    {"hints-toggle-on", RULE_ANY, ignored},
-    {"hints-toggle-off", RULE_ANY, ignored},
+    {"hints-toggle-on", RULE_HINTS, [] { hints_set(1); context_help_show(CONTEXT_HELP_FIRST_PLAY); }},
+    {"hints-toggle-off", RULE_HINTS, [] { hints_set(0); }},
     {"disable-context-help", RULE_ANY, ignored},
     {"continue-context-help", RULE_ANY, ignored},
-    {"audio-toggle", RULE_IDLE, ignored},
-    {"nextlevel/castlecomplete", RULE_ANY, ignored},
-    {"game-over", RULE_ANY, ignored},
-    {"continue/game-over-dialog", RULE_ANY, ignored},
-    {"sound/castle-sound", RULE_ANY, ignored},
-    {"sound/castle-comp-sound", RULE_ANY, ignored},
+    {"audio-toggle", RULE_IDLE, audio_toggle},
+    {"nextlevel/castlecomplete", RULE_ANY, castle_next},
+    {"game-over", RULE_ANY, game_over},
+    {"continue/game-over-dialog", RULE_ANY, game_over_continue},
+    {"sound/castle-sound", RULE_ANY, [] { play_sound_effect("%castle-sound"); }},
+    {"sound/castle-comp-sound", RULE_ANY, [] { play_sound_effect("%castle-comp-sound"); }},
     {"tnet_icon_clicked", RULE_ANY, ignored},
     {"tnet_disconnect", RULE_ANY, ignored},
     {"tnet_max", RULE_ANY, ignored},
@@ -102,14 +119,12 @@ constexpr game_command_entry game_commands_table[] = {
 constexpr unsigned GAME_COMMANDS = sizeof game_commands_table / sizeof game_commands_table[0];
 static_assert(GAME_COMMANDS <= 64, "the once-per-batch marks are one 64-bit word");
 
-constexpr const char *FLIP_PREFIX = "scrambler-flip-";
-constexpr size_t FLIP_LENGTH = 17;
-
 bool rule_holds(command_rule rule)
 {
     switch (rule) {
     case RULE_IDLE: return game.pause == PAUSE_NONE && game.input_lock == 0;
     case RULE_PLAY: return play_runs() != 0;
+    case RULE_HINTS: return game.pause == PAUSE_NONE && game.input_lock == 0 && !bars_full();
     default: return true;
     }
 }
@@ -127,13 +142,7 @@ void run_command(const char *cmd, uint64_t *ran)
         if (rule_holds(e.rule)) e.run();
         return;
     }
-    if (std::strlen(cmd) == FLIP_LENGTH && std::strncmp(cmd, FLIP_PREFIX, std::strlen(FLIP_PREFIX)) == 0) {
-        char c = cmd[FLIP_LENGTH - 2], r = cmd[FLIP_LENGTH - 1];
-        if (c >= '0' && c <= '9' && r >= '0' && r <= '9') {
-            // The scrambler's flips arrive with the shields.
-            return;
-        }
-    }
+    if (scrambler_flip_command(cmd)) return;
     zeb_warn("Received unrecognized command \"%s\"", cmd);
 }
 
@@ -238,8 +247,9 @@ void game_update(zeb_frame_state *fs)
     movie_list_update(&game.blocking_movies, fs);
     movie_list_update(&game.bottom_letters, fs);
     blocks_update();
-    movie_update(game.castle_movie, fs);
-    movie_update(game.progress_meter, fs);
+    castle_update();
+    castle_number_update();
+    progress_meter_update();
     score_counter_update();
     possible_score_update();
     score_lists_update();

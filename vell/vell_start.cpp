@@ -4,8 +4,9 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_castle.h"
-#include "vell_prefs.h"
-#include "vell_save.h"
+#include "vell_files.h"
+#include "vell_store_prefs.h"
+#include "vell_store_save.h"
 #include "vell_score.h"
 #include "vell_select.h"
 #include "vell_state.h"
@@ -40,7 +41,7 @@ void game_start(SavedGame *saved)
     game.bars_forming = 0;
     game.bars_pending = 0;
     played_words_clear();
-    movie_list_free(&game.castle_digits);
+    castle_number_reset();
 
     game.score = saved ? saved->words[SAVE_W_SCORE] : 0;
     game.castle = saved ? saved->words[SAVE_W_CASTLE] : 0;
@@ -84,6 +85,8 @@ void game_start(SavedGame *saved)
             game.bars_pending = bars < BARS_MAX ? bars : BARS_MAX;
             bar_form_next();
         }
+        if (saved->words[SAVE_W_KEY]) key_icon_give();
+        if (saved->words[SAVE_W_SCRAMBLER]) scrambler_icon_give();
         for (uint32_t i = 0; i < saved->played.count; i++) {
             PlayedWord *p = array_item<PlayedWord>(&saved->played, i);
             array_push_copy(&game.played_words, p, sizeof *p);
@@ -99,4 +102,6 @@ void game_start(SavedGame *saved)
         movie_start(game.action_clock_frame, &frame_clock);
     }
     game.in_progress = 1;
+    // A game once started or resumed has no saved copy until it is saved again.
+    save_delete();
 }

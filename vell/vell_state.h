@@ -115,6 +115,7 @@ struct GameState {
     int in_progress;
     int reversed_words;
     int castle_number_allowed;
+    uint32_t castle_shown;       // the castle whose number the digits show
     int hints_on;
     int help_shown[CONTEXT_HELP_PANELS];
     zeb_array played_words;      // PlayedWord records (growth step 4)

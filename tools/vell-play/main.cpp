@@ -28,7 +28,11 @@
 #include "vell_board.h"
 #include "vell_game.h"
 #include "vell_menu.h"
-#include "vell_save.h"
+#include "vell_scores.h"
+#include "vell_screen_credits.h"
+#include "vell_screen_options.h"
+#include "vell_screen_scores.h"
+#include "vell_store_save.h"
 #include "vell_screen_game.h"
 #include "vell_select.h"
 #include "vell_start.h"
@@ -200,8 +204,12 @@ const char *top_screen_name(void)
 {
     if (!screen_stack.count) return "none";
     const zeb_screen *s = static_cast<const zeb_screen *>(array_last(&screen_stack));
-    if (s->base && s->base->on_event == menu_event) return "menu";
-    if (s->base && s->base->on_event == game_event) return "game";
+    auto on_event = s->base ? s->base->on_event : nullptr;
+    if (on_event == menu_event) return "menu";
+    if (on_event == options_event) return "options";
+    if (on_event == scores_event) return "highscores";
+    if (credits_screen_up() && on_event != game_event) return "credits";
+    if (on_event == game_event) return scores_screen_entry_mode() ? "highscores" : "game";
     return "other";
 }
 
@@ -251,6 +259,14 @@ void print_state(void)
     std::printf("in_progress %d\ngame_over %d\nreversed %d\nselection %s\nwords %u\nscreen %s\n", game.in_progress,
                 game.game_over_dialog ? 1 : 0, game.reversed_words, n ? word : "-", game.played_words.count,
                 top_screen_name());
+}
+
+void print_scores(void)
+{
+    for (uint32_t i = 0; i < high_scores.entries.count; i++) {
+        const ScoreEntry *e = score_entry(i);
+        std::printf("%u %s %u %d\n", i, e->name ? e->name : "", e->score, e->action ? 1 : 0);
+    }
 }
 
 void print_words(void)
@@ -323,6 +339,7 @@ void run_command(unsigned line, const PlayCommand &cmd)
     case PLAY_SHOT:
         if (!png_write_surface(screen_entry.pixels, cmd.text)) script_error(line, "cannot write the picture");
         break;
+    case PLAY_SCORES: print_scores(); break;
     case PLAY_QUIT:
         std::fflush(stdout);
         game_methods->request_quit();

@@ -32,6 +32,7 @@ constexpr VerbEntry VERBS[] = {
     {"save", PLAY_SAVE, VerbEntry::TEXT_ARG},
     {"shot", PLAY_SHOT, VerbEntry::TEXT_ARG},
     {"quit", PLAY_QUIT, VerbEntry::NO_ARGS},
+    {"scores", PLAY_SCORES, VerbEntry::NO_ARGS},
 };
 
 bool blank(char c)

@@ -26,6 +26,7 @@ enum play_verb : uint8_t {
     PLAY_SAVE,      // text: file
     PLAY_SHOT,      // text: file
     PLAY_QUIT,
+    PLAY_SCORES,
 };
 
 constexpr size_t PLAY_TEXT_MAX = 1024;

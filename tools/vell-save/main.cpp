@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string>
 
-#include "vell_save.h"
+#include "vell_store_save.h"
 #include "vell_state.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// vell_save: the saved game ("vm.save").
-#include "vell_save.h"
+// vell_store_save: the saved game ("vm.save").
+#include "vell_store_save.h"
 
 #include <cstdio>
 #include <cstring>

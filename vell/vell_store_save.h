@@ -1,4 +1,4 @@
-// vell_save: the saved game ("vm.save").
+// vell_store_save: the saved game ("vm.save").
 //
 // A binary file of little-endian 32-bit words: a 460-byte record, then the
 // number of played words again and each played word (score, castle, stage,

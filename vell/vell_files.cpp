@@ -1,0 +1,44 @@
+// vell_files: where the game keeps its files.
+#include "vell_files.h"
+
+#include <cstring>
+
+#include "zeb_platform.h"
+#include "zeb_util.h"
+
+namespace {
+
+// The folder's name is a setting, kept with the high bit of every character
+// set and restored when first used.
+constexpr char STORED_FOLDER[] = {char(0x80 | 'v'), char(0x80 | 'e'), char(0x80 | 'l'), char(0x80 | 'l'),
+                                  char(0x80 | '-'), char(0x80 | 'c'), char(0x80 | 'a'), char(0x80 | 's'),
+                                  char(0x80 | 't'), char(0x80 | 'l'), char(0x80 | 'e'), 0};
+
+struct KnownPath {
+    const char *file;
+    char *path;
+};
+KnownPath known[] = {{PREFS_FILE, nullptr}, {SCORES_FILE, nullptr}, {SAVE_FILE, nullptr}};
+
+}  // namespace
+
+const char *game_file_path(const char *file)
+{
+    for (KnownPath &k : known) {
+        if (std::strcmp(k.file, file) != 0) continue;
+        if (!k.path) {
+            char *name = str_copy_clear_high_bits(STORED_FOLDER, sizeof STORED_FOLDER - 1);
+            char *folder = product_folder(name);
+            zeb_free(name);
+            k.path = folder ? path_join(folder, file) : nullptr;
+            zeb_free(folder);
+        }
+        return k.path;
+    }
+    return nullptr;
+}
+
+void save_delete(void)
+{
+    if (const char *path = game_file_path(SAVE_FILE)) delete_file(path);
+}

@@ -1,0 +1,91 @@
+// vell_store_prefs: the player's preferences and their file "vm.cnf".
+#include "vell_store_prefs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "vell_extras.h"
+#include "vell_files.h"
+#include "vell_state.h"
+#include "zeb_game.h"
+#include "zeb_keyed.h"
+#include "zeb_settings.h"
+#include "zeb_snd.h"
+
+Prefs prefs = {0, 0, nullptr, nullptr};
+
+namespace {
+
+KeyedTable table = {KEYED_DEFAULT_BUCKETS, nullptr};
+
+bool is_true(const char *v)
+{
+    return std::strcmp(v, "true") == 0;
+}
+
+void set(const char *name, const char *value)
+{
+    keyed_set_owned(&table, name, uint32_t(std::strlen(name) + 1), str_dup(value));
+}
+
+void keep_copy(char **slot, const char *value)
+{
+    zeb_free(*slot);
+    *slot = str_dup(value);
+}
+
+}  // namespace
+
+void prefs_apply(const char *name, const char *value)
+{
+    if (!name || !value || !*value) return;
+    if (!std::strcmp(name, "pref-bpp")) {
+        prefs.bpp = int(std::strtol(value, nullptr, 0));
+        zeb_requested_mode.depth = uint8_t(prefs.bpp);
+    } else if (!std::strcmp(name, "pref-fullscreen")) {
+        zeb_full_screen = is_true(value);
+    } else if (!std::strcmp(name, "pref-hints")) {
+        game.hints_on = is_true(value);
+        if (!game.hints_on) hints_set(0);
+    } else if (!std::strcmp(name, "pref-audio")) {
+        audio_on = is_true(value);
+    } else if (!std::strcmp(name, "pref-action")) {
+        prefs.action = is_true(value);
+    } else if (!std::strcmp(name, "pref-screen-name")) {
+        keep_copy(&prefs.screen_name, value);
+    } else if (!std::strcmp(name, "pref-location")) {
+        keep_copy(&prefs.location, value);
+    }
+}
+
+void prefs_load(void)
+{
+    keyed_clear_owned(&table);
+    if (const char *path = game_file_path(PREFS_FILE)) settings_read(path, 2, &table);
+    zeb_array keys;
+    array_init(&keys);
+    keyed_keys(&table, &keys);
+    for (uint32_t i = 0; i < keys.count; i++) {
+        const char *name = static_cast<const char *>(array_get(&keys, i));
+        prefs_apply(name, static_cast<const char *>(keyed_get(&table, name, uint32_t(std::strlen(name) + 1))));
+    }
+    array_free_storage(&keys);
+    zeb_requested_mode.width = 800;
+    zeb_requested_mode.height = 600;
+}
+
+void prefs_save(void)
+{
+    char depth[16];
+    std::snprintf(depth, sizeof depth, "%d", prefs.bpp);
+    set("pref-bpp", depth);
+    set("pref-fullscreen", zeb_full_screen ? "true" : "false");
+    set("pref-hints", game.hints_on ? "true" : "false");
+    set("pref-audio", audio_on ? "true" : "false");
+    set("pref-action", prefs.action ? "true" : "false");
+    if (prefs.screen_name) set("pref-screen-name", prefs.screen_name);
+    if (prefs.location) set("pref-location", prefs.location);
+    const char *path = game_file_path(PREFS_FILE);
+    if (!path || !settings_write(path, &table, 0)) zeb_fatal("Could not write to rc file");
+}
