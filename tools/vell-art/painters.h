@@ -34,8 +34,15 @@ void paint_sky(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_hills(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_cloud(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_castle(Canvas &c, const ArtParams &p, const ArtContext &ctx);
-// Draws the castle at a stage into a rectangle of cr (shared with the backdrop).
-void castle_draw(cairo_t *cr, const ArtContext &ctx, int stage, double x, double y, double size, bool hill);
+// Draws the castle at a stage into a rectangle of cr (shared with the backdrop):
+// with its flags, without them, or only the flags (on their poles), whose
+// cloth ripples with the phase `wave` (radians), for waving frames.
+enum class CastleFlags { WITH, WITHOUT, ONLY };
+void castle_draw(cairo_t *cr, const ArtContext &ctx, int stage, double x, double y, double size, bool hill,
+                 CastleFlags flags = CastleFlags::WITH, double wave = 0);
+
+// Lines of plain text (paint_text.cpp).
+void paint_text(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 
 // Interface painters (paint_ui.cpp).
 void paint_title_text(Canvas &c, const ArtParams &p, const ArtContext &ctx);
@@ -75,6 +82,7 @@ void paint_badge(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_toggle(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_check(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_crumb(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_hourglass(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_cracks(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 // For previews only: a sample board of letter blocks.
 void paint_board_sample(Canvas &c, const ArtParams &p, const ArtContext &ctx);
