@@ -396,3 +396,27 @@ void paint_hourglass(Canvas &c, const ArtParams &p, const ArtContext &) {
     cairo_stroke(cr);
   }
 }
+
+void paint_tag(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
+  cairo_t *cr = c.cr;
+  Rgba col = p.color("color", "gold");
+  double m = 1;
+  path_round_rect(cr, m, m, c.w - 2 * m, c.h - 2 * m, p.num("radius", (c.h - 2 * m) / 2));
+  cairo_path_t *shape = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  draw_shadow(cr, shape, p.color("shadow", "#000000@0.5"), 0.5, 1, 1);
+  cairo_append_path(cr, shape);
+  set_linear(cr, 0, m, rgba_scale(col, 1.3), 0, c.h - m, rgba_scale(col, 0.75));
+  cairo_fill(cr);
+  cairo_append_path(cr, shape);
+  set_rgba(cr, p.color("edge", "ink"));
+  cairo_set_line_width(cr, 0.9);
+  cairo_stroke(cr);
+  cairo_path_t *tp = art_text_path_centred(cr, ctx.sans_bold, p.num("size", c.h * 0.72), p.str("label", "15"), c.w / 2.0,
+                                           c.h / 2.0);
+  cairo_append_path(cr, tp);
+  set_rgba(cr, p.color("ink", "ink"));
+  cairo_fill(cr);
+  cairo_path_destroy(tp);
+  cairo_path_destroy(shape);
+}

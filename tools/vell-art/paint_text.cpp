@@ -9,6 +9,8 @@
 //   baseline=PX                    baseline of the first line (default: the
 //                                  size, so caps touch the top)
 //   line=PX                        baseline to baseline (default 1.3 x size)
+//   gap=PX                         what an empty line adds (default: line),
+//                                  for paragraphs set apart by "||"
 //   wrap=PX                        break lines longer than this at spaces
 //   outline=COLOUR outline-width=PX, shadow=COLOUR shadow-dx shadow-dy
 //
@@ -67,11 +69,12 @@ void paint_text(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
   double base = p.num("baseline", size), pitch = p.num("line", size * 1.3);
   std::vector<std::string> lines = text_lines(cr, font, size, p.str("text", ""), p.num("wrap", 0));
   bool outline = p.has("outline"), shadow = p.has("shadow");
-  for (size_t i = 0; i < lines.size(); i++) {
+  double gap = p.num("gap", pitch), y = base;
+  for (size_t i = 0; i < lines.size(); y += lines[i].empty() ? gap : pitch, i++) {
     if (lines[i].empty()) continue;
     double adv = art_text_ink(cr, font, size, lines[i]).advance;
     double pen = align == "left" ? x : align == "center" ? x - adv / 2 : x - adv;
-    cairo_path_t *path = art_text_path(cr, font, size, lines[i], pen, base + pitch * static_cast<double>(i));
+    cairo_path_t *path = art_text_path(cr, font, size, lines[i], pen, y);
     if (shadow) {
       cairo_save(cr);
       cairo_translate(cr, p.num("shadow-dx", 1), p.num("shadow-dy", 1));

@@ -73,6 +73,9 @@ void paint_puff(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_sparkle(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_swirl(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_flash(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_sun(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+// Zorbo, the creature of a secret word: pose 0 or 1 (arm low or raised).
+void paint_zorbo(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 
 // Game screen painters (paint_game.cpp).
 void paint_tray(Canvas &c, const ArtParams &p, const ArtContext &ctx);
@@ -83,6 +86,8 @@ void paint_toggle(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_check(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_crumb(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_hourglass(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+// A rounded tag with a label (the letter values of the help page).
+void paint_tag(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_cracks(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 // For previews only: a sample board of letter blocks.
 void paint_board_sample(Canvas &c, const ArtParams &p, const ArtContext &ctx);
