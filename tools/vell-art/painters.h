@@ -51,8 +51,7 @@ void paint_scroll(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_icon(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_logo_block(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_wordmark(Canvas &c, const ArtParams &p, const ArtContext &ctx);
-// Layers earlier images: layers="PATH X Y [ALPHA];..." (paths under outdir),
-// optionally tinted with a colour laid over them (tint=COLOUR).
+// Layers earlier images: layers="PATH X Y [ALPHA];..." (paths under outdir).
 void paint_compose(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 
 // Board tile painters (paint_tiles.cpp).
