@@ -44,6 +44,15 @@ done
 for st in idle hover pressed released disabled; do expect_size "img/buttons/submit-$st.png" 150x48; done
 expect_size img/game/background.png 800x600
 expect_size img/game/board-tray.png 414x414
+# Pieces the play screen's movies place to the pixel.
+expect_size img/game/front.png 800x600
+expect_size img/bars/ring-0.png 396x396
+expect_size img/bars/ring-3.png 162x162
+expect_size img/bars/ring-0-top.png 396x45
+expect_size img/bars/ring-0-left.png 45x306
+for l in a q z; do expect_size "img/blocks/bottom-$l.png" 20x20; done
+for c in a w 0 colon; do expect_size "img/hs/$c.png" 16x22; done
+expect_size img/castle/flags-0.png 300x300
 # The button states must look different from each other.
 for st in hover pressed released; do
     cmp -s "$work/a/img/buttons/newgame-idle.png" "$work/a/img/buttons/newgame-$st.png" &&

@@ -28,6 +28,8 @@ constexpr PainterEntry painters[] = {
     {"check", paint_check},       {"crumb", paint_crumb},         {"board-sample", paint_board_sample},
     {"cracks", paint_cracks},     {"iron-ring", paint_iron_ring}, {"puff", paint_puff},
     {"sparkle", paint_sparkle},   {"swirl", paint_swirl},         {"flash", paint_flash},
+    {"text", paint_text},         {"hourglass", paint_hourglass}, {"tag", paint_tag},
+    {"sun", paint_sun},           {"zorbo", paint_zorbo},
 };
 
 bool read_all(const std::string &path, std::vector<ArtLine> &lines) {

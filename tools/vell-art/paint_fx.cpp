@@ -146,3 +146,90 @@ void paint_flash(Canvas &c, const ArtParams &p, const ArtContext &) {
   cairo_pattern_destroy(pat);
   cairo_path_destroy(shape);
 }
+
+void paint_sun(Canvas &c, const ArtParams &p, const ArtContext &) {
+  cairo_t *cr = c.cr;
+  double cx = c.w / 2.0, cy = c.h / 2.0, r = std::min(c.w, c.h) / 2.0;
+  double disc = r * p.num("disc", 0.45);
+  Rgba glow = p.color("glow", "#ffb060"), edge = p.color("color", "#ff8a3a"), core = p.color("core", "#fff2c4");
+  cairo_pattern_t *pat = cairo_pattern_create_radial(cx, cy, disc * 0.8, cx, cy, r);
+  cairo_pattern_add_color_stop_rgba(pat, 0, glow.r, glow.g, glow.b, 0.55);
+  cairo_pattern_add_color_stop_rgba(pat, 1, glow.r, glow.g, glow.b, 0);
+  cairo_set_source(cr, pat);
+  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pat);
+  pat = cairo_pattern_create_radial(cx - disc * 0.2, cy - disc * 0.25, disc * 0.1, cx, cy, disc);
+  cairo_pattern_add_color_stop_rgb(pat, 0, core.r, core.g, core.b);
+  cairo_pattern_add_color_stop_rgb(pat, 1, edge.r, edge.g, edge.b);
+  cairo_set_source(cr, pat);
+  cairo_arc(cr, cx, cy, disc, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pat);
+}
+
+void paint_zorbo(Canvas &c, const ArtParams &p, const ArtContext &) {
+  // Zorbo: a round green fellow with big eyes and an antenna, waving.
+  cairo_t *cr = c.cr;
+  Rgba skin = p.color("color", "#62c04a"), ink = p.color("ink", "#1d2a14");
+  double w = c.w, h = c.h, cx = w / 2.0, body_r = w * 0.36, cy = h - body_r - 2;
+  int pose = static_cast<int>(p.num("pose", 0));
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  // antenna
+  cairo_move_to(cr, cx + body_r * 0.1, cy - body_r * 0.9);
+  cairo_curve_to(cr, cx + body_r * 0.2, cy - body_r * 1.25, cx + body_r * 0.45, cy - body_r * 1.3, cx + body_r * 0.5,
+                 cy - body_r * 1.45);
+  set_rgba(cr, rgba_scale(skin, 0.6));
+  cairo_set_line_width(cr, w * 0.03);
+  cairo_stroke(cr);
+  set_rgba(cr, p.color("bobble", "#ffd23a"));
+  cairo_arc(cr, cx + body_r * 0.5, cy - body_r * 1.45, w * 0.045, 0, 2 * M_PI);
+  cairo_fill(cr);
+  // arms: the left one rests, the right one waves (pose 0 low, 1 high)
+  set_rgba(cr, rgba_scale(skin, 0.85));
+  cairo_set_line_width(cr, w * 0.07);
+  cairo_move_to(cr, cx - body_r * 0.85, cy + body_r * 0.2);
+  cairo_line_to(cr, cx - body_r * 1.15, cy + body_r * 0.6);
+  double ang = pose ? -1.1 : -0.5;
+  cairo_move_to(cr, cx + body_r * 0.85, cy - body_r * 0.05);
+  cairo_line_to(cr, cx + body_r * (0.85 + 0.5 * std::cos(ang)), cy - body_r * 0.05 + body_r * 0.5 * std::sin(ang) * 1.6);
+  cairo_stroke(cr);
+  // body
+  cairo_arc(cr, cx, cy, body_r, 0, 2 * M_PI);
+  cairo_path_t *body = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  draw_shadow(cr, body, p.color("shadow", "#000000@0.45"), 1, 2, 2);
+  cairo_pattern_t *pat = cairo_pattern_create_radial(cx - body_r * 0.35, cy - body_r * 0.4, body_r * 0.1, cx, cy, body_r);
+  Rgba hi = rgba_scale(skin, 1.35), lo = rgba_scale(skin, 0.7);
+  cairo_pattern_add_color_stop_rgb(pat, 0, hi.r, hi.g, hi.b);
+  cairo_pattern_add_color_stop_rgb(pat, 1, lo.r, lo.g, lo.b);
+  cairo_append_path(cr, body);
+  cairo_set_source(cr, pat);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pat);
+  cairo_append_path(cr, body);
+  set_rgba(cr, ink);
+  cairo_set_line_width(cr, 1.2);
+  cairo_stroke(cr);
+  // eyes, looking up and to the right
+  for (int e = 0; e < 2; e++) {
+    double ex = cx + (e ? 0.38 : -0.38) * body_r, ey = cy - body_r * 0.22, er = body_r * 0.3;
+    set_rgba(cr, p.color("eye", "#ffffff"));
+    cairo_arc(cr, ex, ey, er, 0, 2 * M_PI);
+    cairo_fill_preserve(cr);
+    set_rgba(cr, ink);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_arc(cr, ex + er * 0.25, ey - er * 0.15, er * 0.45, 0, 2 * M_PI);
+    cairo_fill(cr);
+    set_rgba(cr, p.color("glint", "#ffffff"));
+    cairo_arc(cr, ex + er * 0.35, ey - er * 0.3, er * 0.14, 0, 2 * M_PI);
+    cairo_fill(cr);
+  }
+  // a wide smile
+  cairo_arc(cr, cx, cy + body_r * 0.2, body_r * 0.42, 0.2 * M_PI, 0.8 * M_PI);
+  set_rgba(cr, ink);
+  cairo_set_line_width(cr, w * 0.03);
+  cairo_stroke(cr);
+  cairo_path_destroy(body);
+}

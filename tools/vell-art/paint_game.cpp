@@ -331,3 +331,92 @@ void paint_cracks(Canvas &c, const ArtParams &p, const ArtContext &) {
   cairo_stroke(cr);
   cairo_path_destroy(lines);
 }
+
+void paint_hourglass(Canvas &c, const ArtParams &p, const ArtContext &) {
+  cairo_t *cr = c.cr;
+  double w = c.w, h = c.h, cx = w / 2.0;
+  double cap = std::max(2.0, h * 0.11), m = 1;
+  Rgba wood = p.color("wood", "wood"), sand = p.color("sand", "gold"), glass = p.color("glass", "#dfeaf5");
+  double top = m + cap, bottom = h - m - cap, mid = (top + bottom) / 2, half = w * 0.36;
+  // The glass: two bulbs meeting at a narrow neck.
+  auto bulbs = [&](cairo_t *ctx) {
+    cairo_new_path(ctx);
+    cairo_move_to(ctx, cx - half, top);
+    cairo_curve_to(ctx, cx - half, mid - (mid - top) * 0.35, cx - w * 0.06, mid - 2, cx - w * 0.05, mid);
+    cairo_curve_to(ctx, cx - w * 0.06, mid + 2, cx - half, mid + (bottom - mid) * 0.35, cx - half, bottom);
+    cairo_line_to(ctx, cx + half, bottom);
+    cairo_curve_to(ctx, cx + half, mid + (bottom - mid) * 0.35, cx + w * 0.06, mid + 2, cx + w * 0.05, mid);
+    cairo_curve_to(ctx, cx + w * 0.06, mid - 2, cx + half, mid - (mid - top) * 0.35, cx + half, top);
+    cairo_close_path(ctx);
+  };
+  bulbs(cr);
+  set_rgba(cr, rgba_alpha(glass, 0.45));
+  cairo_fill(cr);
+  // Sand: a little left above, a mound below and a thin stream between.
+  cairo_save(cr);
+  bulbs(cr);
+  cairo_clip(cr);
+  set_linear(cr, 0, top, rgba_scale(sand, 1.2), 0, bottom, rgba_scale(sand, 0.8));
+  double left = p.num("fill", 0.35);
+  cairo_rectangle(cr, 0, mid - (mid - top) * left, w, (mid - top) * left);
+  cairo_fill(cr);
+  cairo_move_to(cr, cx - half, bottom);
+  cairo_curve_to(cr, cx - half * 0.5, bottom - (bottom - mid) * 0.3, cx - 1, bottom - (bottom - mid) * 0.75, cx,
+                 bottom - (bottom - mid) * 0.75);
+  cairo_curve_to(cr, cx + 1, bottom - (bottom - mid) * 0.75, cx + half * 0.5, bottom - (bottom - mid) * 0.3, cx + half,
+                 bottom);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_rectangle(cr, cx - 0.5, mid, 1, bottom - mid);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  bulbs(cr);
+  set_rgba(cr, rgba_alpha(rgba_scale(glass, 0.5), 0.9));
+  cairo_set_line_width(cr, 0.8);
+  cairo_stroke(cr);
+  // A highlight on the glass, then the wooden caps and two posts.
+  cairo_move_to(cr, cx - half * 0.6, top + 2);
+  cairo_line_to(cr, cx - half * 0.55, mid - (mid - top) * 0.3);
+  set_rgba(cr, p.color("shine", "#ffffff@0.7"));
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  for (int post = 0; post < 2; post++) {
+    double px = post ? w - m - w * 0.1 : m + w * 0.02;
+    cairo_rectangle(cr, px, top - 1, w * 0.08, bottom - top + 2);
+    set_linear(cr, px, 0, rgba_scale(wood, 1.2), px + w * 0.08, 0, rgba_scale(wood, 0.6));
+    cairo_fill(cr);
+  }
+  for (int end = 0; end < 2; end++) {
+    double y = end ? bottom : m;
+    path_round_rect(cr, m, y, w - 2 * m, cap, cap * 0.3);
+    set_linear(cr, 0, y, rgba_scale(wood, 1.3), 0, y + cap, rgba_scale(wood, 0.6));
+    cairo_fill_preserve(cr);
+    set_rgba(cr, p.color("edge", "wood-ink"));
+    cairo_set_line_width(cr, 0.8);
+    cairo_stroke(cr);
+  }
+}
+
+void paint_tag(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
+  cairo_t *cr = c.cr;
+  Rgba col = p.color("color", "gold");
+  double m = 1;
+  path_round_rect(cr, m, m, c.w - 2 * m, c.h - 2 * m, p.num("radius", (c.h - 2 * m) / 2));
+  cairo_path_t *shape = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  draw_shadow(cr, shape, p.color("shadow", "#000000@0.5"), 0.5, 1, 1);
+  cairo_append_path(cr, shape);
+  set_linear(cr, 0, m, rgba_scale(col, 1.3), 0, c.h - m, rgba_scale(col, 0.75));
+  cairo_fill(cr);
+  cairo_append_path(cr, shape);
+  set_rgba(cr, p.color("edge", "ink"));
+  cairo_set_line_width(cr, 0.9);
+  cairo_stroke(cr);
+  cairo_path_t *tp = art_text_path_centred(cr, ctx.sans_bold, p.num("size", c.h * 0.72), p.str("label", "15"), c.w / 2.0,
+                                           c.h / 2.0);
+  cairo_append_path(cr, tp);
+  set_rgba(cr, p.color("ink", "ink"));
+  cairo_fill(cr);
+  cairo_path_destroy(tp);
+  cairo_path_destroy(shape);
+}

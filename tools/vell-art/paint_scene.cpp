@@ -202,7 +202,8 @@ void paint_cloud(Canvas &c, const ArtParams &p, const ArtContext &) {
   surface_modulate(c.surface, [&](int x, int y) { return 0.95 + 0.08 * art_fbm(x / 14.0, y / 10.0, seed, 3); });
 }
 
-void castle_draw(cairo_t *cr, const ArtContext &ctx, int stage, double ox, double oy, double size, bool hill) {
+void castle_draw(cairo_t *cr, const ArtContext &ctx, int stage, double ox, double oy, double size, bool hill,
+                 CastleFlags flags, double wave) {
   const double k = size / 1000.0;  // castle units to pixels
   uint32_t index = 0;
   for (const ArtLine &line : ctx.castle) {
@@ -213,6 +214,7 @@ void castle_draw(cairo_t *cr, const ArtContext &ctx, int stage, double ox, doubl
     if (from > stage) continue;
     std::string kind = p.word(2);
     if (kind == "hill" && !hill) continue;
+    if ((kind == "flag") != (flags == CastleFlags::ONLY) && flags != CastleFlags::WITH) continue;
     double x = ox + p.word_num(3) * k, y = oy + p.word_num(4) * k;
     double w = p.word_num(5) * k, h = p.word_num(6) * k;
     // A part still being built shows only its lower courses.
@@ -309,10 +311,14 @@ void castle_draw(cairo_t *cr, const ArtContext &ctx, int stage, double ox, doubl
       cairo_move_to(cr, x, y + h);
       cairo_line_to(cr, x, y);
       cairo_stroke(cr);
+      // The cloth ripples with the phase `wave` (radians): its crests move
+      // out along it and its tip rises and falls.
+      double r1 = std::sin(wave) * h * 0.07, r2 = (std::sin(wave - 1.6) - std::sin(-1.6)) * h * 0.07;
+      double tip = (std::sin(wave - 2.4) - std::sin(-2.4)) * h * 0.05;
       cairo_new_path(cr);
       cairo_move_to(cr, x, y + 2 * k);
-      cairo_curve_to(cr, x + w * 0.4, y - h * 0.06, x + w * 0.6, y + h * 0.12, x + w, y + h * 0.16);
-      cairo_curve_to(cr, x + w * 0.6, y + h * 0.26, x + w * 0.4, y + h * 0.2, x, y + h * 0.36);
+      cairo_curve_to(cr, x + w * 0.4, y - h * 0.06 + r1, x + w * 0.6, y + h * 0.12 + r2, x + w, y + h * 0.16 + tip);
+      cairo_curve_to(cr, x + w * 0.6, y + h * 0.26 + r2, x + w * 0.4, y + h * 0.2 + r1, x, y + h * 0.36);
       cairo_close_path(cr);
       set_linear(cr, x, 0, cloth, x + w, 0, rgba_scale(cloth, 0.7));
       cairo_fill(cr);
@@ -333,7 +339,11 @@ void castle_draw(cairo_t *cr, const ArtContext &ctx, int stage, double ox, doubl
 void paint_castle(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
   int stage = static_cast<int>(p.num("stage", 10));
   double size = std::min(c.w, c.h);
-  castle_draw(c.cr, ctx, stage, (c.w - size) / 2, c.h - size, size, p.num("hill", 1) != 0);
+  std::string flags = p.str("flags", "with");
+  CastleFlags mode = flags == "with" ? CastleFlags::WITH : flags == "without" ? CastleFlags::WITHOUT : CastleFlags::ONLY;
+  if (flags != "with" && flags != "without" && flags != "only") p.fail("flags is with, without or only");
+  castle_draw(c.cr, ctx, stage, (c.w - size) / 2, c.h - size, size, p.num("hill", 1) != 0, mode,
+              p.num("wave", 0) * M_PI / 180);
   const uint32_t seed = 11;
   surface_modulate(c.surface, [&](int x, int y) { return 0.9 + 0.2 * art_fbm(x / 3.0, y / 3.0, seed, 2); });
 }

@@ -534,11 +534,30 @@ void paint_shield(Canvas &c, const ArtParams &p, const ArtContext &) {
     return;
   }
   double m = c.w * 0.06;
+  if (p.str("mode", "icon") == "niche") {
+    // The empty place where a shield hangs: a shield-shaped hollow.
+    shield_path(cr, m, m, c.w - 2 * m, c.h - 2 * m);
+    cairo_path_t *hollow = cairo_copy_path(cr);
+    set_rgba(cr, p.color("hollow", "#1c120a@0.55"));
+    cairo_fill(cr);
+    draw_bevel(cr, hollow, p.color("dark", "#000000@0.6"), p.color("light", "#ffe8c0@0.35"), 2.5);
+    cairo_path_destroy(hollow);
+    return;
+  }
+  if (p.str("mode", "icon") != "icon") p.fail("mode is icon, glow or niche");
+  // States as for buttons: idle, hover (lit, with a gold glow), pressed.
+  std::string state = p.str("state", "idle");
+  bool hover = state == "hover", pressed = state == "pressed";
+  if (!hover && !pressed && state != "idle") p.fail("unknown shield state " + state);
+  if (pressed) cairo_translate(cr, 0, 1);
   shield_path(cr, m, m, c.w - 2 * m, c.h - 2 * m);
   cairo_path_t *shape = cairo_copy_path(cr);
   cairo_new_path(cr);
-  draw_shadow(cr, shape, p.color("shadow", "#000000@0.6"), 1, 2, 2);
+  if (hover) draw_glow(cr, shape, p.color("glow", "gold-light@0.9"), 4, 2);
+  draw_shadow(cr, shape, p.color("shadow", "#000000@0.6"), 1, pressed ? 1 : 2, pressed ? 1 : 2);
   Rgba field = p.color("field", key ? "shield-blue" : "shield-red");
+  if (hover) field = rgba_scale(field, 1.15);
+  if (pressed) field = rgba_scale(field, 0.8);
   cairo_append_path(cr, shape);
   set_linear(cr, 0, m, rgba_scale(field, 1.25), 0, c.h - m, rgba_scale(field, 0.7));
   cairo_fill(cr);

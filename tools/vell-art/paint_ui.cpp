@@ -460,11 +460,4 @@ void paint_compose(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
     cairo_paint_with_alpha(c.cr, alpha);
     cairo_surface_destroy(img);
   }
-  if (p.has("tint")) {
-    // A colour laid over everything, where the layers have drawn.
-    cairo_set_operator(c.cr, CAIRO_OPERATOR_ATOP);
-    set_rgba(c.cr, p.color("tint", "#000000@0.5"));
-    cairo_paint(c.cr);
-    cairo_set_operator(c.cr, CAIRO_OPERATOR_OVER);
-  }
 }

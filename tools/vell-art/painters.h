@@ -34,8 +34,15 @@ void paint_sky(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_hills(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_cloud(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_castle(Canvas &c, const ArtParams &p, const ArtContext &ctx);
-// Draws the castle at a stage into a rectangle of cr (shared with the backdrop).
-void castle_draw(cairo_t *cr, const ArtContext &ctx, int stage, double x, double y, double size, bool hill);
+// Draws the castle at a stage into a rectangle of cr (shared with the backdrop):
+// with its flags, without them, or only the flags (on their poles), whose
+// cloth ripples with the phase `wave` (radians), for waving frames.
+enum class CastleFlags { WITH, WITHOUT, ONLY };
+void castle_draw(cairo_t *cr, const ArtContext &ctx, int stage, double x, double y, double size, bool hill,
+                 CastleFlags flags = CastleFlags::WITH, double wave = 0);
+
+// Lines of plain text (paint_text.cpp).
+void paint_text(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 
 // Interface painters (paint_ui.cpp).
 void paint_title_text(Canvas &c, const ArtParams &p, const ArtContext &ctx);
@@ -44,8 +51,7 @@ void paint_scroll(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_icon(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_logo_block(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_wordmark(Canvas &c, const ArtParams &p, const ArtContext &ctx);
-// Layers earlier images: layers="PATH X Y [ALPHA];..." (paths under outdir),
-// optionally tinted with a colour laid over them (tint=COLOUR).
+// Layers earlier images: layers="PATH X Y [ALPHA];..." (paths under outdir).
 void paint_compose(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 
 // Board tile painters (paint_tiles.cpp).
@@ -66,6 +72,9 @@ void paint_puff(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_sparkle(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_swirl(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_flash(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_sun(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+// Zorbo, the creature of a secret word: pose 0 or 1 (arm low or raised).
+void paint_zorbo(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 
 // Game screen painters (paint_game.cpp).
 void paint_tray(Canvas &c, const ArtParams &p, const ArtContext &ctx);
@@ -75,6 +84,9 @@ void paint_badge(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_toggle(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_check(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_crumb(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+void paint_hourglass(Canvas &c, const ArtParams &p, const ArtContext &ctx);
+// A rounded tag with a label (the letter values of the help page).
+void paint_tag(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 void paint_cracks(Canvas &c, const ArtParams &p, const ArtContext &ctx);
 // For previews only: a sample board of letter blocks.
 void paint_board_sample(Canvas &c, const ArtParams &p, const ArtContext &ctx);
