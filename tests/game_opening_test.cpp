@@ -440,8 +440,8 @@ TEST(GameOpening, MenuCommands)
         {"quit/vellsplash", 1, 1, false},
         {"newgame/vellsplash", 1, 0, true},
         {"backtogame/vellsplash", 1, 0, true},
-        {"options/vellsplash", 1, 0, false},
-        {"highscores/vellsplash", 1, 0, false},
+        // "options/vellsplash" and "highscores/vellsplash" open their screens
+        // (tests/play/screens.play, with the real archive).
         {"tumblygames/vellsplash", 1, 0, false},
         {"checkup/vellsplash", 1, 0, false},
         {"intro-tilde", 1, 0, false},
