@@ -13,6 +13,13 @@
 #   #~ REGEX       a line matching the extended regular expression, in the
 #                  same order as the #> lines around it
 #   #data FILE LINE  a line of the game's file FILE before the run
+#   #saved         the saved game of the #= lines is also the player's
+#                  vm.save when the game starts
+#   #after CMD     a shell command run after the game ends, with BIN, DATA
+#                  (the game's folder) and WORK set; it must succeed
+#   #hints         context help panels as a new player sees them; without
+#                  it the preferences turn hints off, so that the panels do
+#                  not pause play in scripts about other rules
 #   #!> TEXT       standard error must contain TEXT
 # @WORK in the script stands for a scratch folder of the run.
 set -u
@@ -32,6 +39,8 @@ seed=$(sed -n 's/^#seed \([0-9][0-9]*\).*/\1/p' "$script" | head -n 1)
 want_status=$(sed -n 's/^#status \([0-9][0-9]*\).*/\1/p' "$script" | head -n 1)
 sed "s#@SAVE#$work/fixture.save#g; s#@WORK#$work#g" "$script" > "$work/script"
 mkdir -p "$work/data/vell-castle"
+grep -q '^#hints' "$script" || printf 'pref-hints=false\n' > "$work/data/vell-castle/vm.cnf"
+if grep -q '^#saved' "$script"; then cp "$work/fixture.save" "$work/data/vell-castle/vm.save"; fi
 sed -n 's/^#data \([^ ]*\) \(.*\)$/\1 \2/p' "$script" | while read -r file line; do
     printf '%s\n' "$line" >> "$work/data/vell-castle/$file"
 done
@@ -60,4 +69,9 @@ awk -v expected="$work/expected" '
 while IFS= read -r text; do
     grep -qF -- "$text" "$work/err" || fail "standard error lacks \"$text\""
 done < <(sed -n 's/^#!> \{0,1\}//p' "$script")
+while IFS= read -r check; do
+    (BIN=$bin DATA=$work/data/vell-castle WORK=$work bash -c "$check") > "$work/after" 2>&1 \
+        || fail "after the run, this failed: $check
+$(cat "$work/after")"
+done < <(sed -n 's/^#after \(.*\)$/\1/p' "$script")
 exit 0

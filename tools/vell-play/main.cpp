@@ -370,6 +370,15 @@ void run_command(unsigned line, const PlayCommand &cmd)
         break;
     case PLAY_SCORES: print_scores(); break;
     case PLAY_PREFS: print_prefs(); break;
+    case PLAY_CLOSE: {
+        std::fflush(stdout);
+        SDL_Event e = {};
+        e.type = e.quit.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        pass_after(1);
+        pass_after(1);
+        break;
+    }
     case PLAY_QUIT:
         std::fflush(stdout);
         game_methods->request_quit();

@@ -35,6 +35,7 @@ constexpr VerbEntry VERBS[] = {
     {"scores", PLAY_SCORES, VerbEntry::NO_ARGS},
     {"batch", PLAY_BATCH, VerbEntry::REST_ARG},
     {"prefs", PLAY_PREFS, VerbEntry::NO_ARGS},
+    {"close", PLAY_CLOSE, VerbEntry::NO_ARGS},
 };
 
 bool blank(char c)

@@ -29,6 +29,7 @@ enum play_verb : uint8_t {
     PLAY_SCORES,
     PLAY_BATCH,     // text: words, each a report, all in one batch
     PLAY_PREFS,
+    PLAY_CLOSE,     // the window's close button
 };
 
 constexpr size_t PLAY_TEXT_MAX = 1024;
