@@ -45,6 +45,13 @@ std::vector<std::string> required_names(void)
         "Game-Over-Dialog", "Game-Over-Dialog-NewGame", "VELLOPTIONS", "CHECKFULLSCREEN", "CHECKAUDIOON",
         "CHECKHINTS", "CHECKACTION", "HIGHSCORESDIALOG", "HIGHSCORESSCROLL", "%High-Scores-Params",
         "%High-Scores-Scroll-Params", "%HS-Cursor", "HSHourGlass", "hs_:", "CREDITS",
+        // The saved-game question, help, hints, information texts and extras.
+        "RETURNEDTOSAVED", "Help", "Help-Pts-15", "Help-Pts-30", "Help-Pts-45", "Help-Pts-90",
+        "Context-Help-First-Play", "Context-Help-First-Slidey", "Context-Help-First-Iron-Bars",
+        "Context-Help-First-Glow-Block", "Context-Help-First-Boner", "Context-Help-First-Key-Shield",
+        "Context-Help-First-Scrambler-Shield", "Context-Help-Key-No-Bars", "%Info-Text-Samples", "%Info-Text",
+        "Info-Text", "%Info-Text-Glyph-Set", "%Info-Text-Special", "%Info-Text-Normal", "Easter-Egg-Sunset",
+        "Easter-Egg-Zorbo", "Intro-Scroll-Tilde", "Options-Scroll-Tilde", "Highscores-Scroll-Tilde",
     };
     for (unsigned stage = 0; stage <= 10; stage++) {
         std::snprintf(buf, sizeof buf, "castle-0/stage-%02u", stage);
@@ -210,6 +217,18 @@ TEST_F(DataContract, ParametersHaveTheirShape)
         EXPECT_GT(m->duration, 0u) << rows << ": row pitch";
         EXPECT_GT(m->body.mass, 0.0f) << rows << ": letter spacing";
     }
+    Movie *samples = top("%Info-Text-Samples");
+    ASSERT_NE(samples, nullptr);
+    EXPECT_EQ(samples->type, MOVIE_SEQUENCE);
+    for (uint32_t i = 0; i < samples->sequence.children.count; i++)
+        EXPECT_EQ(static_cast<Movie *>(array_get(&samples->sequence.children, i))->type, MOVIE_DISPLAY_TEXT);
+    Movie *info = top("%Info-Text");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->type, MOVIE_DISPLAY_TEXT);
+    for (const char *set : {"%Info-Text-Special", "%Info-Text-Normal"}) {
+        ASSERT_NE(top(set), nullptr) << set;
+        EXPECT_EQ(top(set)->type, MOVIE_GLYPH_SET) << set;
+    }
     Movie *rising = top("%Rising-Bonus");
     ASSERT_NE(rising, nullptr);
     Movie *container = movie_find(rising, "%Rising-Container");
@@ -247,7 +266,20 @@ TEST_F(DataContract, AnimationsTheRulesWaitForReportAndEnd)
         {"VELLSPLASHINGAME", "options/vellsplash"},  {"VELLSPLASHINGAME", "highscores/vellsplash"},
         {"VELLSPLASHNEW", "newgame/vellsplash"},     {"VELLSPLASHNEW", "options/vellsplash"},
         {"VELLSPLASHNEW", "highscores/vellsplash"},  {"VELLSPLASHNEW", "quit/vellsplash"},
+        {"VELLSPLASHNEW", "intro-tilde"},           {"VELLOPTIONS", "options-tilde"},
+        {"HIGHSCORESDIALOG", "highscores-tilde"},    {"RETURNEDTOSAVED", "useSavedGame"},
+        {"RETURNEDTOSAVED", "IntroMenu"},            {"Help", "help-back"},
+        {"Info-Text", "info-text-done"},
     };
+    for (const char *panel : {"Context-Help-First-Play", "Context-Help-First-Slidey", "Context-Help-First-Iron-Bars",
+                              "Context-Help-First-Glow-Block", "Context-Help-First-Boner",
+                              "Context-Help-First-Key-Shield", "Context-Help-First-Scrambler-Shield",
+                              "Context-Help-Key-No-Bars"}) {
+        Movie *m = top(panel);
+        ASSERT_NE(m, nullptr) << panel;
+        EXPECT_TRUE(reports(m, "continue-context-help")) << panel;
+        EXPECT_TRUE(reports(m, "disable-context-help")) << panel;
+    }
     for (const auto &w : waits) {
         Movie *m = top(w.movie);
         ASSERT_NE(m, nullptr) << w.movie;
@@ -267,7 +299,8 @@ TEST_F(DataContract, AnimationsTheRulesWaitForReportAndEnd)
                                        "Sshield-Crumble", "Debris-Land", "BlockSlide4", "Bad-Crumble",
                                        "Inline-Bonus-Flash", "Inline-Bonus-Riser-H", "Inline-Bonus-Riser-V",
                                        "Inline-Bonus-Riser-D", "Easter-Egg-Found", "Earn-Key-Shield",
-                                       "Earn-Scrambler-Shield", "Invalid-Action", "Castle-Next"};
+                                       "Earn-Scrambler-Shield", "Invalid-Action", "Castle-Next", "Info-Text",
+                                       "Easter-Egg-Zorbo"};
     for (unsigned k = 0; k < 4; k++) {
         finite.push_back("Iron-Bars-Form-" + std::to_string(k));
         finite.push_back("Iron-Bars-Unform-" + std::to_string(k));

@@ -8,6 +8,7 @@
 
 #include "vell_bars.h"
 #include "vell_castle.h"
+#include "vell_extras.h"
 #include "vell_scores.h"
 #include "vell_store_scores.h"
 #include "vell_clock.h"
@@ -260,6 +261,42 @@ TEST(HighScores, FileValues)
         EXPECT_EQ(e->action, c.action) << c.value;
     }
     scores_clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Extras, InformationTextFillsOnePlaceholderKind)
+{
+    game.castle = 0;
+    game.shown_score = 1000;
+    int special = 0;
+    char *t = info_text_fill("Key at %Next-Key%, castle at %Next-Castle%.", &special);
+    EXPECT_STREQ(t, "Key at 8500, castle at %Next-Castle%.");
+    EXPECT_EQ(special, 0);
+    zeb_free(t);
+    t = info_text_fill("%Special%Castle at %Next-Castle%!", &special);
+    EXPECT_STREQ(t, "Castle at 10000!");
+    EXPECT_EQ(special, 1);
+    zeb_free(t);
+    game.shown_score = 3600;
+    t = info_text_fill("%Next-Scrambler%", &special);
+    EXPECT_STREQ(t, "13500");
+    zeb_free(t);
+    game.shown_score = 0;
+}
+
+TEST(Extras, LetterGridAndWebAddress)
+{
+    EXPECT_EQ(letter_grid_at(515, 100), 'S');
+    EXPECT_EQ(letter_grid_at(510 + 18.75f * 2 + 1, 95 + 18.84f * 1 + 1), 'T');
+    EXPECT_EQ(letter_grid_at(659, 207), 'L');
+    EXPECT_EQ(letter_grid_at(509, 100), 0);
+    EXPECT_EQ(letter_grid_at(515, 209), 0);
+    char *url = web_page_address("vell-home");
+    EXPECT_STREQ(url, "https://www.tumblygames.example/go/?x=game&t=vellcastle&v=1.07&os=win&b=vell-home");
+    zeb_free(url);
 }
 
 }  // namespace
