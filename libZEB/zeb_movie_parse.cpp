@@ -180,14 +180,45 @@ struct Parser {
     char *doc;             // a documentation comment waiting for its body
     uint32_t doc_base;
     const char *file;
+    zeb_array held;        // Held records: problems found before the file's end
 };
 
-void record(const Parser &p, const char *text)
+// A problem the file still loads with. It is held until the parse ends: a jam
+// later in the file records nothing at all, so held problems are dropped then.
+struct Held {
+    const char *text;      // a static message
+    int line;
+};
+
+void record_at(const Parser &p, const char *text, int line)
 {
     char buf[512];
     std::snprintf(buf, sizeof buf, "movie parse error: %s in file %s near line %d \n",
-                  text ? text : "NULL", p.file ? p.file : "null", p.sc.line);
-    load_problem_add(buf, p.file, p.sc.line);
+                  text ? text : "NULL", p.file ? p.file : "null", line);
+    load_problem_add(buf, p.file, line);
+}
+
+void hold(Parser &p, const char *text)
+{
+    Held h{text, p.sc.line};
+    array_push_copy(&p.held, &h, sizeof h);
+}
+
+// Records the held problems in the order they were found.
+void record_held(Parser &p)
+{
+    for (uint32_t i = 0; i < p.held.count; i++) {
+        const Held *h = array_item<Held>(&p.held, i);
+        record_at(p, h->text, h->line);
+    }
+    array_free_storage(&p.held);
+}
+
+// Records a problem that ends the parse, after those held so far.
+void record(Parser &p, const char *text)
+{
+    record_held(p);
+    record_at(p, text, p.sc.line);
 }
 
 Frame *top(Parser &p)
@@ -282,7 +313,7 @@ void close_body(Parser &p)
         zeb_array *c = &m->cargo.children;
         for (uint32_t i = 0; i < c->count; i++) {
             if (static_cast<Movie *>(array_get(c, i))->type != MOVIE_REF)
-                record(p, "Movies not allowed in cargo. Use $references instead.");
+                hold(p, "Movies not allowed in cargo. Use $references instead.");
         }
     }
     movie_attach_cargo(m);
@@ -617,6 +648,7 @@ zeb_array *movie_parse_buffer(const char *text, size_t length)
     p.file = file_name ? file_name : "<memory buffer>";
     array_init(&p.frames);
     p.frames.step = 64;
+    array_init(&p.held);
     p.result = array_new();
     p.entries = 1;
 
@@ -624,6 +656,7 @@ zeb_array *movie_parse_buffer(const char *text, size_t length)
     while (o == OK) {
         if (!top(p) && p.tok.kind == TOK_END && p.result->count) {
             array_free_storage(&p.frames);
+            record_held(p);
             return p.result;
         }
         o = step(p);
@@ -641,6 +674,7 @@ zeb_array *movie_parse_buffer(const char *text, size_t length)
         }
     }
     drop_all(p);
+    array_free_storage(&p.held);  // a jam records nothing
     if (o == JAMMED) movie_scan_fatal(MOVIE_SCAN_JAMMED);
     return nullptr;
 }

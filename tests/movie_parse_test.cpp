@@ -221,6 +221,8 @@ TEST_F(MovieParse, BracketsJamTheScannerUnlessQuotedOrCommented)
         {"display { -f a] }", true},
         {"display display [", false},  // the syntax error comes first
         {"display { -f a } /* [ */ // ]\n", false},
+        // a problem the file would load with is dropped by a later jam
+        {"sequence { cargo { display { -f a } } $a }\n[", true},
         {"display-text { -text \"[x]\" glyph-set { -ascii-[ $a -ascii-] $b } }", false},
     };
     for (auto &c : cases) {
