@@ -276,7 +276,10 @@ static Movie *clone_common(const Movie *src)
     if (!m) return nullptr;
     m->name = src->name ? str_dup(src->name) : nullptr;
     m->body = src->body;
-    m->flags = src->flags | MOVIE_INSTANCE;
+    // The monadic mark on an instance means "the shared instance, kept in the
+    // table": movie_instantiate sets it on the clone it keeps there. Any other
+    // clone belongs to its owner, who frees it.
+    m->flags = (src->flags | MOVIE_INSTANCE) & ~MOVIE_MONADIC;
     m->z = src->z;
     m->alpha = src->alpha;
     m->duration = src->duration;
@@ -304,7 +307,7 @@ static Movie *clone_cargo(const Movie *src)
         if (!e) continue;
         Movie *r = movie_new(MOVIE_REF);
         r->name = e->name ? str_dup(e->name) : nullptr;
-        r->flags = e->flags | MOVIE_INSTANCE;
+        r->flags = (e->flags | MOVIE_INSTANCE) & ~MOVIE_MONADIC;
         if (e->type == MOVIE_REF) r->ref.owns_target = e->ref.owns_target;
         array_push(&m->cargo.children, r);
     }
@@ -525,7 +528,10 @@ Movie *movie_instantiate(Movie *m)
     if (Movie *shared = static_cast<Movie *>(keyed_get(&monadic_instances, m->name, len)))
         return shared;
     Movie *inst = movie_clone(m);
-    if (inst) keyed_insert(&monadic_instances, m->name, len, inst);
+    if (inst) {
+        inst->flags |= MOVIE_MONADIC;
+        keyed_insert(&monadic_instances, m->name, len, inst);
+    }
     return inst;
 }
 

@@ -369,8 +369,10 @@ Movie *movie_new(MovieType type);
 // A sequence that picks choose_k of more children keeps the template's child
 // pointers (the player instantiates a child when it picks it).
 Movie *movie_clone(const Movie *src);
-// The instance to play: a clone, or for a MOVIE_MONADIC movie the one shared
-// instance kept under its name for the life of the process.
+// The instance to play: a clone, or for a named MOVIE_MONADIC movie the one
+// shared instance kept under its name for the life of the process. Only that
+// shared instance carries MOVIE_MONADIC: every other clone (of an unnamed
+// monadic movie too) drops the mark and is freed by its owner.
 Movie *movie_instantiate(Movie *m);
 // Destroys a movie and what it owns; does nothing for a monadic one. An
 // instance owns its child instances (not template pointers left in the slots
