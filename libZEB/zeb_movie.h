@@ -185,9 +185,15 @@ struct MovieParallelFields {
 };
 
 struct MovieForkFields {
-    uint32_t copies;        // "-count" (1)
+    uint32_t copies;        // "-count" (1), at most MOVIE_FORK_COUNT_MAX
     zeb_array children;
 };
+
+// Limits of the sizes a movie file sets that the engine multiplies: the copies
+// one fork start makes, and the factor a display's image is pre-scaled by
+// (each way, either sign). Files asking for more are reported and clamped.
+constexpr uint32_t MOVIE_FORK_COUNT_MAX = 1000;
+constexpr float MOVIE_PRE_SCALE_MAX = 16.0f;
 
 struct MovieMouseActionFields {
     Vec2 rect;              // width, height

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -76,10 +77,44 @@ void add_segments(Movie *m, MovieAttrValue *v)
     }
 }
 
+float clamp_scale(float x)
+{
+    if (x < -MOVIE_PRE_SCALE_MAX) return -MOVIE_PRE_SCALE_MAX;
+    if (!(x <= MOVIE_PRE_SCALE_MAX)) return MOVIE_PRE_SCALE_MAX;  // NaN too
+    return x;
+}
+
+uint32_t fork_copies(int64_t n)
+{
+    return n < 0 ? 0 : n > int64_t(MOVIE_FORK_COUNT_MAX) ? MOVIE_FORK_COUNT_MAX : uint32_t(n);
+}
+
 uint32_t i32(int64_t x) { return uint32_t(uint64_t(x)); }
 uint16_t i16(int64_t x) { return uint16_t(uint64_t(x)); }
 
 }  // namespace
+
+int movie_attr_limit_problem(const MovieAttrValue *v, char *buf, size_t size)
+{
+    if (v->attr == ATTR_COUNT && v->form == VALUE_INT) {
+        if (v->i < 0) {
+            std::snprintf(buf, size, "-count %lld is below 0", static_cast<long long>(v->i));
+            return 1;
+        }
+        if (v->i > int64_t(MOVIE_FORK_COUNT_MAX)) {
+            std::snprintf(buf, size, "-count %lld is over the limit of %u", static_cast<long long>(v->i),
+                          MOVIE_FORK_COUNT_MAX);
+            return 1;
+        }
+    }
+    if (v->attr == ATTR_PRE_SCALE && v->form == VALUE_POINT &&
+        (clamp_scale(v->f[0]) != v->f[0] || clamp_scale(v->f[1]) != v->f[1])) {
+        std::snprintf(buf, size, "-pre-scale (%g, %g) is over the limit of %g", double(v->f[0]),
+                      double(v->f[1]), double(MOVIE_PRE_SCALE_MAX));
+        return 1;
+    }
+    return 0;
+}
 
 void movie_attr_value_free(MovieAttrValue *v)
 {
@@ -165,7 +200,7 @@ void movie_apply_attr(Movie *m, MovieAttrValue *v)
         if (t == MOVIE_PARALLEL) m->parallel.choose_k = i32(v->i);
         else m->sequence.choose_k = i32(v->i);
         break;
-    case ATTR_COUNT: m->fork.copies = i32(v->i); break;
+    case ATTR_COUNT: m->fork.copies = fork_copies(v->i); break;
     case ATTR_RECT:
         if (t == MOVIE_MOUSE_ACTION) m->mouse_action.rect = point(v);
         else if (t == MOVIE_FILL_RECT) m->fill_rect.rect = point(v);
@@ -186,7 +221,7 @@ void movie_apply_attr(Movie *m, MovieAttrValue *v)
         if (t == MOVIE_DISPLAY) m->display.salpha = uint32_t(v->i);
         break;
     case ATTR_PRE_ROTATE: m->display.pre_rotate = v->f[0]; break;
-    case ATTR_PRE_SCALE: m->display.pre_scale = point(v); break;
+    case ATTR_PRE_SCALE: m->display.pre_scale = Vec2{clamp_scale(v->f[0]), clamp_scale(v->f[1])}; break;
     case ATTR_BLEND_ADDITIVE:
     case ATTR_BLEND_MULTIPLY:
     case ATTR_BLEND_DODGE: {

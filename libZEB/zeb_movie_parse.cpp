@@ -186,7 +186,7 @@ struct Parser {
 // A problem the file still loads with. It is held until the parse ends: a jam
 // later in the file records nothing at all, so held problems are dropped then.
 struct Held {
-    const char *text;      // a static message
+    char *text;            // owned
     int line;
 };
 
@@ -200,19 +200,22 @@ void record_at(const Parser &p, const char *text, int line)
 
 void hold(Parser &p, const char *text)
 {
-    Held h{text, p.sc.line};
+    Held h{str_dup(text), p.sc.line};
     array_push_copy(&p.held, &h, sizeof h);
 }
 
-// Records the held problems in the order they were found.
-void record_held(Parser &p)
+// Records the held problems in the order they were found (or only drops them).
+void release_held(Parser &p, bool record)
 {
     for (uint32_t i = 0; i < p.held.count; i++) {
-        const Held *h = array_item<Held>(&p.held, i);
-        record_at(p, h->text, h->line);
+        Held *h = array_item<Held>(&p.held, i);
+        if (record) record_at(p, h->text, h->line);
+        zeb_free(h->text);
     }
     array_free_storage(&p.held);
 }
+
+void record_held(Parser &p) { release_held(p, true); }
 
 // Records a problem that ends the parse, after those held so far.
 void record(Parser &p, const char *text)
@@ -541,6 +544,8 @@ Outcome attribute(Parser &p)
         movie_attr_value_free(&v);
         return o;
     }
+    char problem[128];
+    if (movie_attr_limit_problem(&v, problem, sizeof problem)) hold(p, problem);
     f = top(p);
     movie_apply_attr(f->m, &v);
     f->nattrs++;
@@ -674,7 +679,7 @@ zeb_array *movie_parse_buffer(const char *text, size_t length)
         }
     }
     drop_all(p);
-    array_free_storage(&p.held);  // a jam records nothing
+    release_held(p, false);  // a jam records nothing
     if (o == JAMMED) movie_scan_fatal(MOVIE_SCAN_JAMMED);
     return nullptr;
 }

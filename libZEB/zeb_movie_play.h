@@ -97,8 +97,12 @@ void movie_list_stop(zeb_array *list);
 uint32_t movie_list_prune(zeb_array *list);
 
 // The instances fork movies make (Movie pointers). The player only appends:
-// the game takes them over, updates, draws and frees them.
+// the game takes them over, updates, draws and frees them. A fork start makes
+// no more copies once the list holds MOVIE_FORKED_MAX (a copy already made
+// when its own nested fork reaches the limit is still added, so the list may
+// pass it by the depth of such nesting).
 zeb_array *forked_movies(void);
+constexpr uint32_t MOVIE_FORKED_MAX = 10000;
 
 // ---------------------------------------------------------------------------
 // Helpers for the work of the types
