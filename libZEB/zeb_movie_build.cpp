@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zeb_movie_types.h"
+
 namespace {
 
 void set_flag(Movie *m, uint32_t flag, int64_t on)
@@ -332,27 +334,7 @@ void movie_tree_free(Movie *root)
     array_push(&stack, root);
     while (stack.count) {
         Movie *m = static_cast<Movie *>(array_pop(&stack));
-        switch (m->type) {
-        case MOVIE_BOX:
-            if (m->box.child && !m->box.borrowed) array_push(&stack, m->box.child);
-            break;
-        case MOVIE_DISPLAY: zeb_free(m->display.file); break;
-        case MOVIE_REPORT: zeb_free(m->report.cmd); break;
-        case MOVIE_WAIT: zeb_free(m->wait.cmd); break;
-        case MOVIE_CARGO: push_list(&stack, &m->cargo.children); break;
-        case MOVIE_TWEEN_BEZIER: array_free_storage(&m->tween_bezier.segments); break;
-        case MOVIE_DISPLAY_TEXT:
-            zeb_free(m->display_text.text);
-            if (m->display_text.glyph_set) array_push(&stack, m->display_text.glyph_set);
-            if (m->display_text.cursor) array_push(&stack, m->display_text.cursor);
-            break;
-        case MOVIE_SOUND: zeb_free(m->sound.file); break;
-        case MOVIE_MUSIC: zeb_free(m->music.file); break;
-        case MOVIE_REF:
-            if (m->ref.owns_target && m->ref.target) array_push(&stack, m->ref.target);
-            break;
-        default: break;
-        }
+        if (const auto free_parsed = movie_type_info(m->type)->free_parsed) free_parsed(m, &stack);
         if (zeb_array *children = movie_children(m)) push_list(&stack, children);
         if (Movie *cargo = movie_cargo(m)) array_push(&stack, cargo);
         placement_list_free(m->placements);

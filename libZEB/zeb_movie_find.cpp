@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "zeb_movie.h"
+#include "zeb_movie_types.h"
 
 static bool names_equal(const char *a, const char *b)
 {
@@ -133,8 +134,8 @@ void push_slot(SlotWalk *w, Movie **slot)
 }
 
 // Queues what lies below m so that it comes out in traversal order: the
-// children, a display-text's glyph set and cursor, a box's child, then a
-// reference's target.
+// children, the movies the type holds besides (a display-text's glyph set and
+// cursor, a box's child), then a reference's target.
 void push_below(SlotWalk *w, Movie *m)
 {
     if (m->type == MOVIE_REF && w->follow_refs && m->ref.target) {
@@ -144,10 +145,9 @@ void push_below(SlotWalk *w, Movie *m)
             stack_push(&w->stack, &m->ref.target);
         }
     }
-    if (m->type == MOVIE_BOX) push_slot(w, &m->box.child);
-    if (m->type == MOVIE_DISPLAY_TEXT) {
-        push_slot(w, &m->display_text.cursor);
-        push_slot(w, &m->display_text.glyph_set);
+    if (const auto held = movie_type_info(m->type)->held) {
+        Movie **slots[MOVIE_HELD_MAX];
+        for (uint32_t i = held(m, slots); i-- > 0;) push_slot(w, slots[i]);
     }
     if (zeb_array *c = movie_children(m)) {
         for (uint32_t i = c->count; i-- > 0;) {

@@ -1,0 +1,52 @@
+// zeb_movie_types: what the engine knows about each movie type, in one table.
+//
+// One record per MovieType (movie_type_info): its keyword and what its body
+// may hold in the movie language, its defaults, where it keeps children,
+// cargo and other movies, how an instance is copied and what freeing it
+// releases, how its attributes are applied and written back, its steps in the
+// media load walks, and its work in the player. The table lives in
+// zeb_movie_types.cpp with the record work of each type (defaults, copies,
+// freeing); the rest of the work is written next to its concern (attributes in
+// zeb_movie_build.cpp, the writer in zeb_movie_export.cpp, the media walks in
+// zeb_movie_find.cpp, playing in zeb_movie_play.cpp, zeb_movie_groups.cpp and
+// zeb_mouse.cpp) and named by the table. A new type is a row of the table, the
+// functions it names and its keyword in the scanner (zeb_movie_scan.cpp).
+//
+// Slots that are none do nothing (or, for the accessors, give none).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "zeb_movie.h"
+
+// Movies a type holds outside its children and cargo, at most this many.
+constexpr uint32_t MOVIE_HELD_MAX = 2;
+
+struct MovieTypeInfo {
+    MovieType type = MOVIE_UNDEF;  // the record's own index
+    const char *keyword = "";     // in the movie language; "" for none
+
+    // The record: defaults of movie_new (after the common ones), the
+    // children array (groups, tweens, glyphs, a text's characters), the cargo
+    // slot, and the slots of the movies held besides (box child; a text's
+    // glyph set, then its cursor) in the order searches visit them.
+    void (*init)(Movie *m) = nullptr;
+    zeb_array *(*children)(Movie *m) = nullptr;
+    Movie **(*cargo)(Movie *m) = nullptr;
+    uint32_t (*held)(Movie *m, Movie **slots[MOVIE_HELD_MAX]) = nullptr;
+
+    // Copies: the type's fields of a new instance (made by movie_new, with
+    // the common fields already copied). Freeing: movie_free releases the
+    // parts the movie owns (instance or template rules) besides its cargo,
+    // placements, name and comment; movie_tree_free releases a parsed
+    // template's own texts and storage and pushes the movies it owns besides
+    // its children and cargo onto the stack.
+    void (*clone)(Movie *dst, const Movie *src) = nullptr;
+    void (*free)(Movie *m) = nullptr;
+    void (*free_parsed)(Movie *m, zeb_array *stack) = nullptr;
+};
+
+// The record of a type; the empty record of MOVIE_UNDEF for numbers out of
+// range.
+const MovieTypeInfo *movie_type_info(uint32_t type);
