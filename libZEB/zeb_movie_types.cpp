@@ -3,7 +3,9 @@
 #include "zeb_movie_types.h"
 
 #include <cstring>
+#include <initializer_list>
 
+#include "zeb_movie_lang.h"
 #include "zeb_movie_type_work.h"
 
 namespace {
@@ -542,6 +544,28 @@ void music_free_parsed(Movie *m, zeb_array *)
 }
 
 // ---------------------------------------------------------------------------
+// Attributes in the movie language, as bit sets of MovieAttr
+
+constexpr uint64_t attrs(std::initializer_list<MovieAttr> list)
+{
+    uint64_t bits = 0;
+    for (MovieAttr a : list) bits |= uint64_t(1) << a;
+    return bits;
+}
+static_assert(ATTR_COUNT_ <= 64);
+
+// Every type but cargo and wait.
+constexpr uint64_t ANY = attrs({ATTR_USE_ACTION_CLOCK, ATTR_MONADIC, ATTR_ONLY_ONE});
+constexpr uint64_t TIMED = attrs({ATTR_DUR});
+// A place of its own on the screen.
+constexpr uint64_t PLACED = attrs({ATTR_POS, ATTR_Z, ATTR_VELOCITY, ATTR_ABSOLUTE});
+constexpr uint64_t MASSIVE = attrs({ATTR_GRAVITY, ATTR_MASS});
+constexpr uint64_t GROUP = attrs({ATTR_LOOP, ATTR_SHUFFLE, ATTR_CHOOSE_K});
+constexpr uint64_t TWEEN = TIMED | attrs({ATTR_Z, ATTR_VELOCITY, ATTR_FROM});
+constexpr uint64_t PICTURE = attrs({ATTR_SALPHA, ATTR_TOP_LEFT, ATTR_BLEND_ADDITIVE, ATTR_BLEND_DODGE,
+                                    ATTR_BLEND_MULTIPLY});
+
+// ---------------------------------------------------------------------------
 // The table, indexed by MovieType.
 
 constexpr MovieTypeInfo NONE = {MOVIE_UNDEF, ""};
@@ -558,157 +582,232 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
     {
         .type = MOVIE_BOX,
         .keyword = "box",
+        .body = BODY_ONE,
+        .attributes = ANY | TIMED | PLACED | MASSIVE,
         .cargo = cargo_in<&Movie::box>,
         .held = box_held,
         .clone = box_clone,
         .free = box_free,
         .free_parsed = box_free_parsed,
+        .write = box_write,
     },
     {
         .type = MOVIE_PARALLEL,
         .keyword = "parallel",
+        .body = BODY_GROUP,
+        .attributes = ANY | TIMED | PLACED | MASSIVE | GROUP,
         .init = parallel_init,
         .children = children_in<&Movie::parallel>,
         .cargo = cargo_in<&Movie::parallel>,
         .clone = parallel_clone,
         .free = free_owned_children,
+        .apply = parallel_apply,
+        .write = parallel_write,
     },
     {
         .type = MOVIE_FORK,
         .keyword = "fork",
+        .body = BODY_GROUP,
+        .attributes = ANY | PLACED | MASSIVE | attrs({ATTR_COUNT}),
         .init = fork_init,
         .children = children_in<&Movie::fork>,
         .clone = fork_clone,
         .free = free_owned_children,
+        .apply = fork_apply,
+        .write = fork_write,
     },
     {
         .type = MOVIE_MOUSE_ACTION,
         .keyword = "mouse-action",
+        .body = BODY_GROUP,
+        .attributes = ANY | TIMED | PLACED | MASSIVE | attrs({ATTR_RECT, ATTR_TOP_LEFT, ATTR_AUTO_TOGGLE}),
         .init = mouse_action_init,
         .children = children_in<&Movie::mouse_action>,
         .cargo = cargo_in<&Movie::mouse_action>,
         .clone = mouse_action_clone,
         .free = free_owned_children,
+        .apply = mouse_action_apply,
+        .write = mouse_action_write,
     },
     {
         .type = MOVIE_SEQUENCE,
         .keyword = "sequence",
+        .body = BODY_GROUP,
+        .attributes = ANY | TIMED | PLACED | MASSIVE | GROUP,
         .init = sequence_init,
         .children = children_in<&Movie::sequence>,
         .cargo = cargo_in<&Movie::sequence>,
         .clone = sequence_clone,
         .free = free_owned_children,
+        .apply = sequence_apply,
+        .write = sequence_write,
     },
     {
         .type = MOVIE_DISPLAY,
         .keyword = "display",
+        .body = BODY_ATTRS,
+        .attributes = ANY | TIMED | PLACED | MASSIVE | PICTURE | attrs({ATTR_F, ATTR_PRE_ROTATE, ATTR_PRE_SCALE}),
         .init = display_init,
         .clone = display_clone,
         .free = display_free,
         .free_parsed = display_free_parsed,
+        .apply = display_apply,
+        .write = display_write,
     },
     {
         .type = MOVIE_FILL_RECT,
         .keyword = "fill-rect",
+        .body = BODY_ATTRS,
+        .attributes = ANY | TIMED | PLACED | MASSIVE | PICTURE | attrs({ATTR_FILL, ATTR_RECT, ATTR_COLOR}),
         .init = fill_rect_init,
         .clone = fill_rect_clone,
+        .apply = fill_rect_apply,
+        .write = fill_rect_write,
     },
     {
         .type = MOVIE_REPORT,
         .keyword = "report",
+        .body = BODY_ATTRS,
+        .attributes = ANY | attrs({ATTR_CMD}),
         .clone = report_clone,
         .free = report_free,
         .free_parsed = report_free_parsed,
+        .apply = report_apply,
+        .write = command_write,
     },
     {
         .type = MOVIE_CARGO,
         .keyword = "cargo",
+        .body = BODY_CARGO,
         .init = cargo_init,
         .clone = cargo_clone,
         .free = cargo_free,
         .free_parsed = cargo_free_parsed,
+        .write = cargo_write,
     },
     {
         .type = MOVIE_TWEEN_LINEAR,
         .keyword = "tween-linear",
+        .body = BODY_GROUP,
+        .attributes = ANY | TWEEN | attrs({ATTR_TO, ATTR_GRAVITY, ATTR_ABSOLUTE}),
         .init = tween_linear_init,
         .children = children_in<&Movie::tween_linear>,
         .cargo = cargo_in<&Movie::tween_linear>,
         .clone = tween_linear_clone,
         .free = free_owned_children,
+        .apply = tween_linear_apply,
+        .write = tween_linear_write,
     },
     {
         .type = MOVIE_TWEEN_BEZIER,
         .keyword = "tween-bezier",
+        .body = BODY_GROUP,
+        .attributes = ANY | TWEEN | attrs({ATTR_GRAVITY, ATTR_ABSOLUTE, ATTR_T0, ATTR_CONTROL_POINTS, ATTR_G0_CONTINUOUS,
+                                          ATTR_G1_CONTINUOUS, ATTR_C0_CONTINUOUS, ATTR_C1_CONTINUOUS}),
         .init = tween_bezier_init,
         .children = children_in<&Movie::tween_bezier>,
         .cargo = cargo_in<&Movie::tween_bezier>,
         .clone = tween_bezier_clone,
         .free = tween_bezier_free,
         .free_parsed = tween_bezier_free_parsed,
+        .apply = tween_bezier_apply,
+        .write = tween_bezier_write,
     },
     {
         .type = MOVIE_TWEEN_ALPHA,
         .keyword = "tween-alpha",
+        .body = BODY_GROUP,
+        .attributes = ANY | TWEEN | attrs({ATTR_TO}),
         .init = tween_alpha_init,
         .children = children_in<&Movie::tween_alpha>,
         .cargo = cargo_in<&Movie::tween_alpha>,
         .clone = tween_alpha_clone,
         .free = free_owned_children,
+        .apply = tween_alpha_apply,
+        .write = tween_alpha_write,
     },
     {
         .type = MOVIE_TWEEN_COLOR,
         .keyword = "tween-color",
+        .body = BODY_GROUP,
+        .attributes = ANY | TWEEN | attrs({ATTR_TO}),
         .init = tween_color_init,
         .children = children_in<&Movie::tween_color>,
         .cargo = cargo_in<&Movie::tween_color>,
         .clone = tween_color_clone,
         .free = free_owned_children,
+        .apply = tween_color_apply,
+        .write = tween_color_write,
     },
     {
         .type = MOVIE_DELAY,
         .keyword = "delay",
+        .body = BODY_DELAY,
+        .attributes = ANY | TIMED,
     },
     {
         .type = MOVIE_GLYPH_SET,
         .keyword = "glyph-set",
+        .body = BODY_ATTRS,
+        .attributes = ANY | attrs({ATTR_COLOR, ATTR_FOLD_CASE, ATTR_GLYPH_WIDTH, ATTR_LINE_HEIGHT, ATTR_USE_GFX, ATTR_GLYPH}),
         .init = glyph_set_init,
         .children = glyph_set_children,
         .clone = glyph_set_clone,
         .free = glyph_set_free,
+        .apply = glyph_set_apply,
+        .write = glyph_set_write,
     },
     {
         .type = MOVIE_DISPLAY_TEXT,
         .keyword = "display-text",
+        .body = BODY_ONE,
+        .attributes = ANY | TIMED | PLACED | attrs({ATTR_RECT, ATTR_TEXT, ATTR_WRAP, ATTR_EDITABLE, ATTR_CURSOR,
+                                                    ATTR_GLYPHS_PER_SECOND, ATTR_ALIGN_LEFT, ATTR_ALIGN_RIGHT,
+                                                    ATTR_ALIGN_CENTER, ATTR_VALIGN_TOP, ATTR_VALIGN_BOTTOM,
+                                                    ATTR_VALIGN_CENTER}),
         .init = display_text_init,
         .children = display_text_children,
         .held = display_text_held,
         .clone = display_text_clone,
         .free = display_text_free,
         .free_parsed = display_text_free_parsed,
+        .apply = display_text_apply,
+        .write = display_text_write,
     },
     {
         .type = MOVIE_SOUND,
         .keyword = "sound",
+        .body = BODY_ATTRS,
+        .attributes = ANY | TIMED | attrs({ATTR_F, ATTR_VOLUME, ATTR_LOOP, ATTR_CHANNEL, ATTR_COALESCE}),
         .init = sound_init,
         .clone = sound_clone,
         .free = sound_free,
         .free_parsed = sound_free_parsed,
+        .apply = sound_apply,
+        .write = sound_write,
     },
     {
         .type = MOVIE_MUSIC,
         .keyword = "music",
+        .body = BODY_ATTRS,
+        .attributes = ANY | attrs({ATTR_F, ATTR_VOLUME, ATTR_CYCLES, ATTR_FADE_IN, ATTR_FADE_OUT, ATTR_START_OFFSET}),
         .init = music_init,
         .clone = music_clone,
         .free = music_free,
         .free_parsed = music_free_parsed,
+        .apply = music_apply,
+        .write = music_write,
     },
     {
         .type = MOVIE_WAIT,
         .keyword = "wait",
+        .body = BODY_ATTRS,
+        .attributes = attrs({ATTR_CMD}),
         .clone = wait_clone,
         .free = wait_free,
         .free_parsed = wait_free_parsed,
+        .apply = wait_apply,
+        .write = command_write,
     },
 };
 

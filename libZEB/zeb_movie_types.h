@@ -20,12 +20,25 @@
 
 #include "zeb_movie.h"
 
+struct MovieAttrValue;
+
+// What the braces of a definition hold after its attributes.
+enum MovieBodyShape : uint8_t {
+    BODY_ATTRS,   // nothing more
+    BODY_GROUP,   // one or more movies: the children
+    BODY_ONE,     // exactly one movie: the first held slot (box child, glyph set)
+    BODY_CARGO,   // one or more movies, meant to be references: the cargo entries
+    BODY_DELAY,   // no movies, and exactly one attribute
+};
+
 // Movies a type holds outside its children and cargo, at most this many.
 constexpr uint32_t MOVIE_HELD_MAX = 2;
 
 struct MovieTypeInfo {
     MovieType type = MOVIE_UNDEF;  // the record's own index
     const char *keyword = "";     // in the movie language; "" for none
+    MovieBodyShape body = BODY_ATTRS;
+    uint64_t attributes = 0;      // bits (1 << MovieAttr) of the attributes it takes
 
     // The record: defaults of movie_new (after the common ones), the
     // children array (groups, tweens, glyphs, a text's characters), the cargo
@@ -45,6 +58,13 @@ struct MovieTypeInfo {
     void (*clone)(Movie *dst, const Movie *src) = nullptr;
     void (*free)(Movie *m) = nullptr;
     void (*free_parsed)(Movie *m, zeb_array *stack) = nullptr;
+
+    // The movie language: applies an attribute the common ones leave (the
+    // value's parts are the type's to take; movie_apply_attr frees the rest);
+    // writes the type's attributes and what it holds, after the common
+    // attributes.
+    void (*apply)(Movie *m, MovieAttrValue *v) = nullptr;
+    void (*write)(FILE *out, int level, const Movie *m) = nullptr;
 };
 
 // The record of a type; the empty record of MOVIE_UNDEF for numbers out of
