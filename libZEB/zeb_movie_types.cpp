@@ -590,6 +590,7 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free = box_free,
         .free_parsed = box_free_parsed,
         .write = box_write,
+        .load = box_load,
     },
     {
         .type = MOVIE_PARALLEL,
@@ -653,6 +654,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free_parsed = display_free_parsed,
         .apply = display_apply,
         .write = display_write,
+        .load = display_load,
+        .unload = display_unload,
     },
     {
         .type = MOVIE_FILL_RECT,
@@ -712,6 +715,7 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free_parsed = tween_bezier_free_parsed,
         .apply = tween_bezier_apply,
         .write = tween_bezier_write,
+        .load = tween_bezier_load,
     },
     {
         .type = MOVIE_TWEEN_ALPHA,
@@ -773,6 +777,7 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free_parsed = display_text_free_parsed,
         .apply = display_text_apply,
         .write = display_text_write,
+        .load = display_text_load,
     },
     {
         .type = MOVIE_SOUND,
@@ -785,6 +790,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free_parsed = sound_free_parsed,
         .apply = sound_apply,
         .write = sound_write,
+        .load = sound_load,
+        .unload = sound_unload,
     },
     {
         .type = MOVIE_MUSIC,
@@ -797,6 +804,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free_parsed = music_free_parsed,
         .apply = music_apply,
         .write = music_write,
+        .load = music_load,
+        .unload = music_unload,
     },
     {
         .type = MOVIE_WAIT,

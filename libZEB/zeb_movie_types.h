@@ -21,6 +21,7 @@
 #include "zeb_movie.h"
 
 struct MovieAttrValue;
+struct zeb_wad;
 
 // What the braces of a definition hold after its attributes.
 enum MovieBodyShape : uint8_t {
@@ -65,6 +66,15 @@ struct MovieTypeInfo {
     // attributes.
     void (*apply)(Movie *m, MovieAttrValue *v) = nullptr;
     void (*write)(FILE *out, int level, const Movie *m) = nullptr;
+
+    // Media: one step of the load walk once the children are loaded. Step 0
+    // starts with *result 1; the function either ends the movie's load
+    // (returns true, *result its outcome) or names a movie to load first in
+    // *sub (returns false) and is called again with the next step and that
+    // movie's outcome in *result. unload releases the type's own media; the
+    // unload walk visits the children and the held movies by itself.
+    bool (*load)(Movie *m, zeb_wad *wad, uint32_t step, int *result, Movie **sub) = nullptr;
+    void (*unload)(Movie *m) = nullptr;
 };
 
 // The record of a type; the empty record of MOVIE_UNDEF for numbers out of
