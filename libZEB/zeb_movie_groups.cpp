@@ -5,6 +5,7 @@
 #include "zeb_movie_play.h"
 
 #include "zeb_main_loop.h"
+#include "zeb_movie_type_work.h"
 
 static Movie *child_at(Movie *m, uint32_t i)
 {
@@ -290,6 +291,15 @@ void tween_color_start(Movie *m, zeb_frame_state *fs)
     m->tween_color.cur_color = m->tween_color.from;
     if (!m->duration) m->flags |= MOVIE_DONE;
     children_start(m, fs);
+}
+
+// The tint reaches everything drawn below the tween.
+void tween_color_draw(Movie *m, SurfaceEntry *target)
+{
+    Transform *t = transform_top();
+    t->colour = m->tween_color.cur_color;
+    t->colour_set = 1;
+    children_draw(m, target);
 }
 
 void tween_color_update(Movie *m, zeb_frame_state *fs)

@@ -5,8 +5,9 @@
 // of the current frame, end it when its time is up), draw (queue its draw
 // items) and stop. Each walks the movie tree: groups and tweens hand the calls
 // on to their children, media types do their own work. The work of each type
-// sits in a table of functions (movie_type_ops), so media modules (text,
-// sound, music) plug their own in with movie_set_type_ops.
+// sits in a table of functions (movie_type_ops) that starts from the table of
+// movie types (zeb_movie_types.h), so media modules (text, sound, music) plug
+// their own in with movie_set_type_ops.
 //
 // Position, opacity, depth and a colour override flow down the tree through
 // transform_stack: every entry point pushes the movie's transform before the

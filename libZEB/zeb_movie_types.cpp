@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "zeb_mouse.h"
 #include "zeb_movie_lang.h"
 #include "zeb_movie_type_work.h"
 
@@ -578,6 +579,7 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .clone = ref_clone,
         .free = ref_free,
         .free_parsed = ref_free_parsed,
+        .endless = ref_is_endless,
     },
     {
         .type = MOVIE_BOX,
@@ -591,6 +593,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free_parsed = box_free_parsed,
         .write = box_write,
         .load = box_load,
+        .play = {box_start, box_update, box_draw, nullptr},
+        .endless = box_is_endless,
     },
     {
         .type = MOVIE_PARALLEL,
@@ -604,6 +608,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = parallel_apply,
         .write = parallel_write,
+        .play = {parallel_start, parallel_update, chosen_draw, nullptr},
+        .endless = group_is_endless,
     },
     {
         .type = MOVIE_FORK,
@@ -616,6 +622,7 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = fork_apply,
         .write = fork_write,
+        .play = {fork_start, fork_update, nullptr, nullptr},
     },
     {
         .type = MOVIE_MOUSE_ACTION,
@@ -629,6 +636,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = mouse_action_apply,
         .write = mouse_action_write,
+        .play = {mouse_action_start, mouse_action_update, mouse_action_draw, nullptr},
+        .endless = mouse_action_is_endless,
     },
     {
         .type = MOVIE_SEQUENCE,
@@ -642,6 +651,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = sequence_apply,
         .write = sequence_write,
+        .play = {sequence_start, sequence_update, sequence_draw, nullptr},
+        .endless = group_is_endless,
     },
     {
         .type = MOVIE_DISPLAY,
@@ -656,6 +667,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .write = display_write,
         .load = display_load,
         .unload = display_unload,
+        .play = {nullptr, delay_like_update, display_draw, nullptr},
+        .endless = timeless_is_endless,
     },
     {
         .type = MOVIE_FILL_RECT,
@@ -666,6 +679,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .clone = fill_rect_clone,
         .apply = fill_rect_apply,
         .write = fill_rect_write,
+        .play = {nullptr, delay_like_update, fill_rect_draw, nullptr},
+        .endless = timeless_is_endless,
     },
     {
         .type = MOVIE_REPORT,
@@ -677,6 +692,7 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free_parsed = report_free_parsed,
         .apply = report_apply,
         .write = command_write,
+        .play = {report_start, nullptr, nullptr, nullptr},
     },
     {
         .type = MOVIE_CARGO,
@@ -700,6 +716,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = tween_linear_apply,
         .write = tween_linear_write,
+        .play = {tween_linear_start, tween_children_update, children_draw, nullptr},
+        .endless = timeless_is_endless,
     },
     {
         .type = MOVIE_TWEEN_BEZIER,
@@ -716,6 +734,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .apply = tween_bezier_apply,
         .write = tween_bezier_write,
         .load = tween_bezier_load,
+        .play = {tween_bezier_start, tween_bezier_update, children_draw, nullptr},
+        .endless = timeless_is_endless,
     },
     {
         .type = MOVIE_TWEEN_ALPHA,
@@ -729,6 +749,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = tween_alpha_apply,
         .write = tween_alpha_write,
+        .play = {tween_alpha_start, tween_alpha_update, children_draw, nullptr},
+        .endless = timeless_is_endless,
     },
     {
         .type = MOVIE_TWEEN_COLOR,
@@ -742,12 +764,16 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = tween_color_apply,
         .write = tween_color_write,
+        .play = {tween_color_start, tween_color_update, tween_color_draw, nullptr},
+        .endless = timeless_is_endless,
     },
     {
         .type = MOVIE_DELAY,
         .keyword = "delay",
         .body = BODY_DELAY,
         .attributes = ANY | TIMED,
+        .play = {nullptr, delay_like_update, nullptr, nullptr},
+        .endless = timeless_is_endless,
     },
     {
         .type = MOVIE_GLYPH_SET,
@@ -778,6 +804,9 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .apply = display_text_apply,
         .write = display_text_write,
         .load = display_text_load,
+        // The text module installs the drawing and typing (text_install).
+        .play = {nullptr, delay_like_update, nullptr, nullptr},
+        .endless = timeless_is_endless,
     },
     {
         .type = MOVIE_SOUND,
@@ -792,6 +821,9 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .write = sound_write,
         .load = sound_load,
         .unload = sound_unload,
+        // Ends at once; the sound module installs the playing (snd_install).
+        .play = {end_at_once, delay_like_update, nullptr, nullptr},
+        .endless = media_is_endless,
     },
     {
         .type = MOVIE_MUSIC,
@@ -806,6 +838,9 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .write = music_write,
         .load = music_load,
         .unload = music_unload,
+        // Ends at once; the sound module installs the playing (snd_install).
+        .play = {end_at_once, delay_like_update, nullptr, nullptr},
+        .endless = media_is_endless,
     },
     {
         .type = MOVIE_WAIT,

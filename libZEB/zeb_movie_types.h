@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "zeb_movie.h"
+#include "zeb_movie_play.h"
 
 struct MovieAttrValue;
 struct zeb_wad;
@@ -75,6 +76,12 @@ struct MovieTypeInfo {
     // unload walk visits the children and the held movies by itself.
     bool (*load)(Movie *m, zeb_wad *wad, uint32_t step, int *result, Movie **sub) = nullptr;
     void (*unload)(Movie *m) = nullptr;
+
+    // The player: the type's own work (movie_type_ops starts from it; media
+    // modules may replace it), and whether a movie of the type can never
+    // finish by itself.
+    MovieTypeOps play = {};
+    bool (*endless)(const Movie *m) = nullptr;
 };
 
 // The record of a type; the empty record of MOVIE_UNDEF for numbers out of
