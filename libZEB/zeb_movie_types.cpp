@@ -555,7 +555,7 @@ constexpr uint64_t attrs(std::initializer_list<MovieAttr> list)
 }
 static_assert(ATTR_COUNT_ <= 64);
 
-// Every type but cargo and wait.
+// What every type but cargo and wait takes.
 constexpr uint64_t ANY = attrs({ATTR_USE_ACTION_CLOCK, ATTR_MONADIC, ATTR_ONLY_ONE});
 constexpr uint64_t TIMED = attrs({ATTR_DUR});
 // A place of its own on the screen.
