@@ -91,7 +91,8 @@ TEST(Alloc, SizesTheHeaderCannotRecordAreFatal)
     // overflow, end the program instead of handing out a short block.
     harness_session session;
     const std::pair<size_t, size_t> requests[] = {{size_t(1) << 29, 8}, {SIZE_MAX / 2, 4}, {1, UINT32_MAX}};
-    for (auto [count, size] : requests) {
+    for (const auto &request : requests) {
+        const size_t count = request.first, size = request.second;
         testing::internal::CaptureStderr();
         harness_exit_status st = harness_catch_exit([&] { zeb_alloc(count, size); });
         std::string err = testing::internal::GetCapturedStderr();
