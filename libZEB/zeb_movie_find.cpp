@@ -524,8 +524,8 @@ void movie_unload_resources(Movie *start)
             enter(m);
             continue;
         }
-        // The held movies (a box's child; a text's glyph set, then its
-        // cursor) come next, then the type's own media.
+        // Queue the held movies (a box's child; a text's glyph set, then its
+        // cursor), then release the type's own media.
         const MovieTypeInfo *info = movie_type_info(m->type);
         if (info->held) {
             Movie **slots[MOVIE_HELD_MAX];
