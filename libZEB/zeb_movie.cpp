@@ -73,8 +73,8 @@ Movie *movie_new(MovieType type)
 
 zeb_array *movie_children(Movie *m)
 {
-    const auto children = m ? movie_type_info(m->type)->children : nullptr;
-    return children ? children(m) : nullptr;
+    const uint16_t at = m ? movie_type_info(m->type)->children_at : 0;
+    return at ? reinterpret_cast<zeb_array *>(reinterpret_cast<char *>(m) + at) : nullptr;
 }
 
 const zeb_array *movie_children(const Movie *m)
@@ -90,8 +90,8 @@ bool movie_has_children(const Movie *m)
 
 Movie **movie_cargo_slot(Movie *m)
 {
-    const auto cargo = m ? movie_type_info(m->type)->cargo : nullptr;
-    return cargo ? cargo(m) : nullptr;
+    const uint16_t at = m ? movie_type_info(m->type)->cargo_at : 0;
+    return at ? reinterpret_cast<Movie **>(reinterpret_cast<char *>(m) + at) : nullptr;
 }
 
 Movie *movie_cargo(const Movie *m)

@@ -2,6 +2,7 @@
 // where children, cargo and held movies live, copies and freeing.
 #include "zeb_movie_types.h"
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -59,19 +60,6 @@ void free_all_children(zeb_array *a)
 void push_if(zeb_array *stack, Movie *m)
 {
     if (m) array_push(stack, m);
-}
-
-// Accessors of the fields record F (a member of the union in Movie).
-template <auto F>
-zeb_array *children_in(Movie *m)
-{
-    return &(m->*F).children;
-}
-
-template <auto F>
-Movie **cargo_in(Movie *m)
-{
-    return &(m->*F).cargo;
 }
 
 // ---------------------------------------------------------------------------
@@ -401,11 +389,6 @@ void glyph_set_init(Movie *m)
     g.glyphs.count = MOVIE_GLYPH_COUNT;
 }
 
-zeb_array *glyph_set_children(Movie *m)
-{
-    return &m->glyph_set.glyphs;
-}
-
 void glyph_set_clone(Movie *dst, const Movie *src)
 {
     const MovieGlyphSetFields &s = src->glyph_set;
@@ -432,11 +415,6 @@ void glyph_set_free(Movie *m)
 void display_text_init(Movie *m)
 {
     init_children(&m->display_text.chars);
-}
-
-zeb_array *display_text_children(Movie *m)
-{
-    return &m->display_text.chars;
 }
 
 uint32_t display_text_held(Movie *m, Movie **slots[MOVIE_HELD_MAX])
@@ -571,7 +549,9 @@ constexpr uint64_t PICTURE = attrs({ATTR_SALPHA, ATTR_TOP_LEFT, ATTR_BLEND_ADDIT
 
 constexpr MovieTypeInfo NONE = {MOVIE_UNDEF, ""};
 
-constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
+}  // namespace
+
+constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
     NONE,
     {
         .type = MOVIE_REF,
@@ -586,7 +566,7 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .keyword = "box",
         .body = BODY_ONE,
         .attributes = ANY | TIMED | PLACED | MASSIVE,
-        .cargo = cargo_in<&Movie::box>,
+        .cargo_at = offsetof(Movie, box.cargo),
         .held = box_held,
         .clone = box_clone,
         .free = box_free,
@@ -602,8 +582,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .body = BODY_GROUP,
         .attributes = ANY | TIMED | PLACED | MASSIVE | GROUP,
         .init = parallel_init,
-        .children = children_in<&Movie::parallel>,
-        .cargo = cargo_in<&Movie::parallel>,
+        .children_at = offsetof(Movie, parallel.children),
+        .cargo_at = offsetof(Movie, parallel.cargo),
         .clone = parallel_clone,
         .free = free_owned_children,
         .apply = parallel_apply,
@@ -617,7 +597,7 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .body = BODY_GROUP,
         .attributes = ANY | PLACED | MASSIVE | attrs({ATTR_COUNT}),
         .init = fork_init,
-        .children = children_in<&Movie::fork>,
+        .children_at = offsetof(Movie, fork.children),
         .clone = fork_clone,
         .free = free_owned_children,
         .apply = fork_apply,
@@ -630,8 +610,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .body = BODY_GROUP,
         .attributes = ANY | TIMED | PLACED | MASSIVE | attrs({ATTR_RECT, ATTR_TOP_LEFT, ATTR_AUTO_TOGGLE}),
         .init = mouse_action_init,
-        .children = children_in<&Movie::mouse_action>,
-        .cargo = cargo_in<&Movie::mouse_action>,
+        .children_at = offsetof(Movie, mouse_action.children),
+        .cargo_at = offsetof(Movie, mouse_action.cargo),
         .clone = mouse_action_clone,
         .free = free_owned_children,
         .apply = mouse_action_apply,
@@ -645,8 +625,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .body = BODY_GROUP,
         .attributes = ANY | TIMED | PLACED | MASSIVE | GROUP,
         .init = sequence_init,
-        .children = children_in<&Movie::sequence>,
-        .cargo = cargo_in<&Movie::sequence>,
+        .children_at = offsetof(Movie, sequence.children),
+        .cargo_at = offsetof(Movie, sequence.cargo),
         .clone = sequence_clone,
         .free = free_owned_children,
         .apply = sequence_apply,
@@ -710,8 +690,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .body = BODY_GROUP,
         .attributes = ANY | TWEEN | attrs({ATTR_TO, ATTR_GRAVITY, ATTR_ABSOLUTE}),
         .init = tween_linear_init,
-        .children = children_in<&Movie::tween_linear>,
-        .cargo = cargo_in<&Movie::tween_linear>,
+        .children_at = offsetof(Movie, tween_linear.children),
+        .cargo_at = offsetof(Movie, tween_linear.cargo),
         .clone = tween_linear_clone,
         .free = free_owned_children,
         .apply = tween_linear_apply,
@@ -726,8 +706,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .attributes = ANY | TWEEN | attrs({ATTR_GRAVITY, ATTR_ABSOLUTE, ATTR_T0, ATTR_CONTROL_POINTS, ATTR_G0_CONTINUOUS,
                                           ATTR_G1_CONTINUOUS, ATTR_C0_CONTINUOUS, ATTR_C1_CONTINUOUS}),
         .init = tween_bezier_init,
-        .children = children_in<&Movie::tween_bezier>,
-        .cargo = cargo_in<&Movie::tween_bezier>,
+        .children_at = offsetof(Movie, tween_bezier.children),
+        .cargo_at = offsetof(Movie, tween_bezier.cargo),
         .clone = tween_bezier_clone,
         .free = tween_bezier_free,
         .free_parsed = tween_bezier_free_parsed,
@@ -743,8 +723,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .body = BODY_GROUP,
         .attributes = ANY | TWEEN | attrs({ATTR_TO}),
         .init = tween_alpha_init,
-        .children = children_in<&Movie::tween_alpha>,
-        .cargo = cargo_in<&Movie::tween_alpha>,
+        .children_at = offsetof(Movie, tween_alpha.children),
+        .cargo_at = offsetof(Movie, tween_alpha.cargo),
         .clone = tween_alpha_clone,
         .free = free_owned_children,
         .apply = tween_alpha_apply,
@@ -758,8 +738,8 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .body = BODY_GROUP,
         .attributes = ANY | TWEEN | attrs({ATTR_TO}),
         .init = tween_color_init,
-        .children = children_in<&Movie::tween_color>,
-        .cargo = cargo_in<&Movie::tween_color>,
+        .children_at = offsetof(Movie, tween_color.children),
+        .cargo_at = offsetof(Movie, tween_color.cargo),
         .clone = tween_color_clone,
         .free = free_owned_children,
         .apply = tween_color_apply,
@@ -781,7 +761,7 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
         .body = BODY_ATTRS,
         .attributes = ANY | attrs({ATTR_COLOR, ATTR_FOLD_CASE, ATTR_GLYPH_WIDTH, ATTR_LINE_HEIGHT, ATTR_USE_GFX, ATTR_GLYPH}),
         .init = glyph_set_init,
-        .children = glyph_set_children,
+        .children_at = offsetof(Movie, glyph_set.glyphs),
         .clone = glyph_set_clone,
         .free = glyph_set_free,
         .apply = glyph_set_apply,
@@ -796,7 +776,7 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
                                                     ATTR_ALIGN_CENTER, ATTR_VALIGN_TOP, ATTR_VALIGN_BOTTOM,
                                                     ATTR_VALIGN_CENTER}),
         .init = display_text_init,
-        .children = display_text_children,
+        .children_at = offsetof(Movie, display_text.chars),
         .held = display_text_held,
         .clone = display_text_clone,
         .free = display_text_free,
@@ -855,17 +835,14 @@ constexpr MovieTypeInfo types[MOVIE_MAX_TYPES] = {
     },
 };
 
+namespace {
+
 constexpr bool rows_in_order()
 {
     for (uint32_t t = 0; t < MOVIE_MAX_TYPES; t++)
-        if (types[t].type != t) return false;
+        if (movie_types[t].type != t) return false;
     return true;
 }
 static_assert(rows_in_order(), "every row sits at the index of its type");
 
 }  // namespace
-
-const MovieTypeInfo *movie_type_info(uint32_t type)
-{
-    return &types[type < MOVIE_MAX_TYPES ? type : MOVIE_UNDEF];
-}

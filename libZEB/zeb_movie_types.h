@@ -42,13 +42,15 @@ struct MovieTypeInfo {
     MovieBodyShape body = BODY_ATTRS;
     uint64_t attributes = 0;      // bits (1 << MovieAttr) of the attributes it takes
 
-    // The record: defaults of movie_new (after the common ones), the
-    // children array (groups, tweens, glyphs, a text's characters), the cargo
-    // slot, and the slots of the movies held besides (box child; a text's
-    // glyph set, then its cursor) in the order searches visit them.
+    // The record: defaults of movie_new (after the common ones); where in
+    // the record the children array (groups, tweens, glyphs, a text's
+    // characters) and the cargo slot are, as byte offsets (0: none; see
+    // movie_children and movie_cargo_slot); the slots of the movies held
+    // besides (box child; a text's glyph set, then its cursor) in the order
+    // searches visit them.
     void (*init)(Movie *m) = nullptr;
-    zeb_array *(*children)(Movie *m) = nullptr;
-    Movie **(*cargo)(Movie *m) = nullptr;
+    uint16_t children_at = 0;
+    uint16_t cargo_at = 0;
     uint32_t (*held)(Movie *m, Movie **slots[MOVIE_HELD_MAX]) = nullptr;
 
     // Copies: the type's fields of a new instance (made by movie_new, with
@@ -84,6 +86,12 @@ struct MovieTypeInfo {
     bool (*endless)(const Movie *m) = nullptr;
 };
 
+// The table, indexed by MovieType.
+extern const MovieTypeInfo movie_types[MOVIE_MAX_TYPES];
+
 // The record of a type; the empty record of MOVIE_UNDEF for numbers out of
 // range.
-const MovieTypeInfo *movie_type_info(uint32_t type);
+inline const MovieTypeInfo *movie_type_info(uint32_t type)
+{
+    return &movie_types[type < MOVIE_MAX_TYPES ? type : MOVIE_UNDEF];
+}
