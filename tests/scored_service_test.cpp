@@ -62,6 +62,7 @@ protected:
                     FAIL() << "no PostgreSQL server at " << url << ": " << why;
                 GTEST_SKIP() << "no PostgreSQL server at " << url << " (" << why << ")";
             }
+            sql("SET client_min_messages = warning");
             // Each test has a schema of its own, so that runs never meet.
             schema = "scored_test_" + std::to_string(getpid());
             sql("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
