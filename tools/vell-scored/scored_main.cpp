@@ -16,13 +16,15 @@
 // progress.
 #include <httplib.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -51,7 +53,6 @@ struct Service {
     Options options;
     Dictionary *dict;
     Store *store;
-    std::mutex log_lock;
 };
 
 // What the handler tells the log line of its request.
@@ -193,7 +194,18 @@ void handle(Service &s, const httplib::Request &req, httplib::Response &res)
     }
 }
 
-void log_request(Service &s, const httplib::Request &req, const httplib::Response &res)
+void log_write(const char *text, size_t length)
+{
+    while (length > 0) {
+        ssize_t n = write(STDOUT_FILENO, text, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        length -= size_t(n);
+    }
+}
+
+void log_request(const httplib::Request &req, const httplib::Response &res)
 {
     using namespace std::chrono;
     double ms = duration<double, std::milli>(steady_clock::now() - log_started).count();
@@ -206,12 +218,11 @@ void log_request(Service &s, const httplib::Request &req, const httplib::Respons
     const char *path = req.path == SERVICE_PATH ? SERVICE_PATH : "(other)";
     const char *method = req.method == "POST" || req.method == "GET" ? req.method.c_str() : "(other)";
     std::string note = log_note.empty() ? "" : " (" + log_note + ")";
-    {
-        std::lock_guard<std::mutex> hold(s.log_lock);
-        std::printf("%s %s %s %s %d %s %.1fms%s\n", when, req.remote_addr.c_str(), method, path, res.status,
-                    log_command.empty() ? "-" : log_command.c_str(), ms, note.c_str());
-        std::fflush(stdout);
-    }
+    char line[512];
+    int n = std::snprintf(line, sizeof line, "%s %s %s %s %d %s %.1fms%s\n", when, req.remote_addr.c_str(), method,
+                          path, res.status, log_command.empty() ? "-" : log_command.c_str(), ms, note.c_str());
+    // One write per line: lines of different workers never mix.
+    if (n > 0) log_write(line, std::min(size_t(n), sizeof line - 1));
     log_command.clear();
     log_note.clear();
 }
@@ -273,7 +284,7 @@ int main(int argc, char **argv)
         refuse(s, res, res.status, reason);
         return httplib::Server::HandlerResponse::Handled;
     }));
-    server.set_logger([&s](const httplib::Request &req, const httplib::Response &res) { log_request(s, req, res); });
+    server.set_logger([](const httplib::Request &req, const httplib::Response &res) { log_request(req, res); });
 
     int port = s.options.port;
     bool bound = port == 0 ? (port = server.bind_to_any_port(s.options.host)) > 0

@@ -34,22 +34,25 @@ uint64_t score_with(const std::vector<uint64_t> &points, const BonusCounts &b, u
     return word_mult * (letters + 100u * b.add100 + 50u * b.add50) * line * length_factor;
 }
 
-// Tries every count of each kind up to its cap with at most `total` blocks.
+// Tries every count of each kind up to its cap with at most `left` blocks.
+void walk(const std::vector<uint64_t> &points, const unsigned caps[6], unsigned kind, unsigned left,
+          unsigned c[6], uint64_t line, uint64_t length_factor, uint64_t *best)
+{
+    if (kind == 6) {
+        BonusCounts b{c[0], c[1], c[2], c[3], c[4], c[5]};
+        *best = std::max(*best, score_with(points, b, line, length_factor));
+        return;
+    }
+    for (c[kind] = 0; c[kind] <= std::min(caps[kind], left); c[kind]++)
+        walk(points, caps, kind + 1, left - c[kind], c, line, length_factor, best);
+}
+
 uint64_t best_over(const std::vector<uint64_t> &points, const unsigned caps[6], unsigned total,
                    uint64_t line, uint64_t length_factor)
 {
     uint64_t best = 0;
     unsigned c[6];
-    std::function<void(unsigned, unsigned)> walk = [&](unsigned kind, unsigned left) {
-        if (kind == 6) {
-            BonusCounts b{c[0], c[1], c[2], c[3], c[4], c[5]};
-            best = std::max(best, score_with(points, b, line, length_factor));
-            return;
-        }
-        for (c[kind] = 0; c[kind] <= std::min(caps[kind], left); c[kind]++)
-            walk(kind + 1, left - c[kind]);
-    };
-    walk(0, total);
+    walk(points, caps, 0, total, c, line, length_factor, &best);
     return best;
 }
 
@@ -102,8 +105,10 @@ uint64_t words_score_bound(const char *word, size_t length)
     uint64_t line = length >= 5 ? 2 : 1;
     uint64_t lf = length_factor(unsigned(length));
     unsigned blocks = unsigned(length);
-    // Up to 8 bonus blocks of any kinds: 3x letter, 2x letter, +100, +50, 2x word, 3x word.
-    const unsigned any[6] = {8, 8, 8, 8, 8, 8};
+    // Up to 8 bonus blocks of any kinds. On the same block 3x letter earns
+    // more than 2x letter, +100 more than +50 and 3x word more than 2x word,
+    // so the weaker kinds never make the highest score.
+    const unsigned any[6] = {8, 0, 8, 0, 0, 8};
     uint64_t best = best_over(points, any, std::min(blocks, WORDS_BONUS_BLOCKS), line, lf);
     // What remains of the centre special's corner bonuses.
     const unsigned corners[6] = {WORDS_CORNER_EACH, WORDS_CORNER_EACH, WORDS_CORNER_EACH, 0, 0,
