@@ -234,6 +234,15 @@ int main(int argc, char **argv)
     // The engine's allocator pools belong to one thread; the workers share
     // the codec, so every block goes straight to malloc.
     zeb_alloc_pooling = false;
+    // Signals are taken by one thread with sigwait; every other thread (the
+    // store's housekeeping and the server's workers included) starts with
+    // them blocked.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
     Service s;
     if (int rc = parse_options(argc, argv, &s.options)) return rc == 1 ? 0 : rc;
 
@@ -249,15 +258,6 @@ int main(int argc, char **argv)
         dict_free(s.dict);
         return 1;
     }
-
-    // Signals are taken by one thread with sigwait; every other thread
-    // (the server's workers included) starts with them blocked.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    signal(SIGPIPE, SIG_IGN);
 
     httplib::Server server;
     unsigned threads = s.options.threads;

@@ -37,6 +37,9 @@ struct SqlBackend {
     const char *const *schema;
     // Connections worth keeping open for the worker threads.
     unsigned connections;
+    // Housekeeping the store runs about once a second on a connection of
+    // its own (none: nothing to do).
+    const char *housekeeping;
 };
 
 extern const SqlBackend sql_sqlite;

@@ -101,7 +101,7 @@ int postgres_run(void *conn, const char *sql, const SqlValue *values, size_t cou
 
 const SqlBackend sql_postgres = {
     "postgresql", postgres_connect, postgres_disconnect, postgres_run, "BEGIN", " FOR UPDATE",
-    POSTGRES_TABLES, 8,
+    POSTGRES_TABLES, 8, nullptr,
 };
 
 const SqlBackend *sql_backend_for(const char *where)

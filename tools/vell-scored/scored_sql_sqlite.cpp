@@ -2,7 +2,8 @@
 // write-ahead log before the answer goes out, so a killed process loses none;
 // synchronous=NORMAL leaves the last ones to the operating system's cache, so
 // a power cut may (a full fsync per answer would cap the service at the
-// disk's flush rate).
+// disk's flush rate). The write-ahead log is copied into the database by a
+// checkpoint about once a second, off the requests' path.
 #include "scored_sql.h"
 
 #include <sqlite3.h>
@@ -21,6 +22,9 @@ struct SqliteConn {
 const char *const SQLITE_TABLES[] = {
     "PRAGMA journal_mode=WAL",
     "PRAGMA synchronous=NORMAL",
+    // Checkpoints (which flush to disk) run in the store's housekeeping, not
+    // in the middle of a request that other requests wait for.
+    "PRAGMA wal_autocheckpoint=0",
     "PRAGMA foreign_keys=ON",
     "CREATE TABLE IF NOT EXISTS sessions ("
     " id INTEGER PRIMARY KEY, token TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
@@ -104,4 +108,5 @@ int sqlite_run(void *conn, const char *sql, const SqlValue *values, size_t count
 // serialises its work on it.
 const SqlBackend sql_sqlite = {
     "sqlite", sqlite_connect, sqlite_disconnect, sqlite_run, "BEGIN IMMEDIATE", "", SQLITE_TABLES, 1,
+    "PRAGMA wal_checkpoint(PASSIVE)",
 };

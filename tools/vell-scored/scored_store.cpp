@@ -4,8 +4,11 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include "scored_sql.h"
 
@@ -16,6 +19,11 @@ struct Store {
     std::condition_variable freed;
     std::vector<void *> idle;  // connections not in use
     std::string where;
+    // Housekeeping: its own connection and thread, stopped by store_close.
+    void *keeper_conn = nullptr;
+    std::thread keeper;
+    bool stopping = false;
+    std::condition_variable stop;
 };
 
 namespace {
@@ -110,6 +118,20 @@ TableRow row_of(const std::string &name, const std::string &location, const std:
     return {name, location, word, number(score)};
 }
 
+void housekeeping(Store *store)
+{
+    std::string error;
+    bool reported = false;
+    std::unique_lock<std::mutex> hold(store->lock);
+    while (!store->stop.wait_for(hold, std::chrono::seconds(1), [store] { return store->stopping; })) {
+        hold.unlock();
+        int ok = store->sql->run(store->keeper_conn, store->sql->housekeeping, nullptr, 0, nullptr, &error);
+        if (!ok && !reported) std::fprintf(stderr, "vell-scored: housekeeping failed: %s\n", error.c_str());
+        reported = reported || !ok;
+        hold.lock();
+    }
+}
+
 } // namespace
 
 Store *store_open(const char *where, int64_t token_ttl_ms, std::string *error)
@@ -134,12 +156,29 @@ Store *store_open(const char *where, int64_t token_ttl_ms, std::string *error)
             }
         }
     }
+    if (store->sql->housekeeping) {
+        store->keeper_conn = store->sql->connect(where, error);
+        if (!store->keeper_conn) {
+            store_close(store);
+            return nullptr;
+        }
+        store->keeper = std::thread(housekeeping, store);
+    }
     return store;
 }
 
 void store_close(Store *store)
 {
     if (!store) return;
+    if (store->keeper.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(store->lock);
+            store->stopping = true;
+        }
+        store->stop.notify_all();
+        store->keeper.join();
+    }
+    store->sql->disconnect(store->keeper_conn);
     for (void *conn : store->idle) store->sql->disconnect(conn);
     delete store;
 }
