@@ -332,9 +332,14 @@ TEST_P(ScoredService, WrongKeysRandomBodiesAndOtherRequests)
     EXPECT_EQ(tnet_post_bytes(service.port, "x", "x-tnet-encoded-00", "/other").status, 404);
     EXPECT_EQ(count("sessions"), 1);
     EXPECT_EQ(count("plays"), 0);
-    // Still serving, and the log never shows the token or the key.
+    // Still serving, and the log never shows the token or the key (a line
+    // is written once its answer has gone out).
     EXPECT_EQ(report(t, "cat", 60).status, 200);
     std::string text = log();
+    for (int i = 0; i < 100 && text.find("POST /tnet/vell.cgi 200 XR ") == std::string::npos; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        text = log();
+    }
     EXPECT_EQ(text.find(t), std::string::npos);
     EXPECT_EQ(text.find(TNET_DEFAULT_KEY), std::string::npos);
     EXPECT_NE(text.find("POST /tnet/vell.cgi 403 - "), std::string::npos) << text;

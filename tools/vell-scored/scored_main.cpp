@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -299,17 +300,22 @@ int main(int argc, char **argv)
                 port, store_kind(s.store), s.options.wad.c_str());
     std::fflush(stdout);
 
-    std::thread stopper([&server, stop_signals] {
+    // The server only stops once it runs: a signal that comes before that
+    // (just after the line above) stops it as soon as it does.
+    std::atomic<bool> listen_done = false;
+    std::thread stopper([&server, &listen_done, stop_signals] {
         int sig = 0;
         sigwait(&stop_signals, &sig);
-        server.stop();
+        while (!listen_done) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     bool ok = server.listen_after_bind();
-    // listen ended by a signal: the stopper is done. Ended otherwise: wake it.
-    if (stopper.joinable()) {
-        pthread_kill(stopper.native_handle(), SIGTERM);
-        stopper.join();
-    }
+    listen_done = true;
+    // Ended without a signal: the stopper still waits for one.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
     store_close(s.store);
     dict_free(s.dict);
     std::printf("vell-scored: stopped\n");
