@@ -23,6 +23,13 @@ void free_list(zeb_array *list)
     array_free(list);
 }
 
+// The problems a file still loads with.
+bool loads_with(const char *message)
+{
+    return std::strstr(message, "Movies not allowed in cargo") || std::strstr(message, "is over the limit of") ||
+           std::strstr(message, "is below 0");
+}
+
 void check(zeb_array *list)
 {
     uint32_t problems = load_problem_count();
@@ -30,8 +37,8 @@ void check(zeb_array *list)
         if (list || problems) __builtin_trap();  // a jam records nothing
     } else if (list) {
         if (list->count == 0) __builtin_trap();
-        for (uint32_t i = 0; i < problems; i++)  // only the cargo check lets a file through
-            if (!std::strstr(load_problem_get(i)->message, "Movies not allowed in cargo")) __builtin_trap();
+        for (uint32_t i = 0; i < problems; i++)  // only the cargo check and the limits let a file through
+            if (!loads_with(load_problem_get(i)->message)) __builtin_trap();
     } else if (problems == 0) {
         __builtin_trap();  // an abandoned file always says why
     }

@@ -55,7 +55,11 @@ unsigned zeb_pool_count(unsigned size_class)
 
 void *zeb_alloc(size_t count, size_t size)
 {
-    size_t r = rounded_size(count * size);
+    size_t bytes;
+    // The header records the size in 32 bits.
+    if (__builtin_mul_overflow(count, size, &bytes) || bytes > UINT32_MAX - 7)
+        zeb_fatal("Out of memory (%zu x %zu bytes).", count, size);
+    size_t r = rounded_size(bytes);
     if (r <= ZEB_ALLOC_MAX_POOLED) {
         unsigned k = unsigned(r / 8 - 1);
         if (FreeBlock *b = free_lists[k]) {
@@ -140,13 +144,24 @@ zeb_array *array_new(void)
     return a;
 }
 
+// Short lists grow by whole steps to the next multiple of the step above n
+// (one step more when n already is one). Once the storage holds
+// ZEB_ARRAY_LINEAR_STEPS steps, it at least doubles instead, rounded up to a
+// multiple of the step, so that appending to a long list costs amortised
+// constant time; the capacity stays a multiple of the step either way.
 void array_reserve(zeb_array *a, uint32_t n, size_t size)
 {
     if (a->capacity >= n) return;
     if (a->step == 0) a->step = 16; // a zero-filled record: use the default step
-    uint32_t cap = n + a->step - (n % a->step);
-    a->items = zeb_grow(a->items, cap, size);
-    a->capacity = cap;
+    const uint64_t step = a->step;
+    uint64_t cap = n + step - (n % step);
+    if (a->capacity >= ZEB_ARRAY_LINEAR_STEPS * step) {
+        uint64_t doubled = (uint64_t(a->capacity) * 2 + step - 1) / step * step;
+        if (doubled > cap && doubled <= UINT32_MAX) cap = doubled;
+    }
+    if (cap > UINT32_MAX) zeb_fatal("Array too long (%u elements).", n);
+    a->items = zeb_grow(a->items, size_t(cap), size);
+    a->capacity = uint32_t(cap);
 }
 
 uint32_t array_push(zeb_array *a, void *item)

@@ -185,9 +185,15 @@ struct MovieParallelFields {
 };
 
 struct MovieForkFields {
-    uint32_t copies;        // "-count" (1)
+    uint32_t copies;        // "-count" (1), at most MOVIE_FORK_COUNT_MAX
     zeb_array children;
 };
+
+// Limits of the sizes a movie file sets that the engine multiplies: the copies
+// one fork start makes, and the factor a display's image is pre-scaled by
+// (each way, either sign). Files asking for more are reported and clamped.
+constexpr uint32_t MOVIE_FORK_COUNT_MAX = 1000;
+constexpr float MOVIE_PRE_SCALE_MAX = 16.0f;
 
 struct MovieMouseActionFields {
     Vec2 rect;              // width, height
@@ -369,8 +375,10 @@ Movie *movie_new(MovieType type);
 // A sequence that picks choose_k of more children keeps the template's child
 // pointers (the player instantiates a child when it picks it).
 Movie *movie_clone(const Movie *src);
-// The instance to play: a clone, or for a MOVIE_MONADIC movie the one shared
-// instance kept under its name for the life of the process.
+// The instance to play: a clone, or for a named MOVIE_MONADIC movie the one
+// shared instance kept under its name for the life of the process. Only that
+// shared instance carries MOVIE_MONADIC: every other clone (of an unnamed
+// monadic movie too) drops the mark and is freed by its owner.
 Movie *movie_instantiate(Movie *m);
 // Destroys a movie and what it owns; does nothing for a monadic one. An
 // instance owns its child instances (not template pointers left in the slots

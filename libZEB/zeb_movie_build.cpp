@@ -8,7 +8,11 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
+
+#include "zeb_movie_type_work.h"
+#include "zeb_movie_types.h"
 
 namespace {
 
@@ -76,10 +80,44 @@ void add_segments(Movie *m, MovieAttrValue *v)
     }
 }
 
+float clamp_scale(float x)
+{
+    if (x < -MOVIE_PRE_SCALE_MAX) return -MOVIE_PRE_SCALE_MAX;
+    if (!(x <= MOVIE_PRE_SCALE_MAX)) return MOVIE_PRE_SCALE_MAX;  // NaN too
+    return x;
+}
+
+uint32_t fork_copies(int64_t n)
+{
+    return n < 0 ? 0 : n > int64_t(MOVIE_FORK_COUNT_MAX) ? MOVIE_FORK_COUNT_MAX : uint32_t(n);
+}
+
 uint32_t i32(int64_t x) { return uint32_t(uint64_t(x)); }
 uint16_t i16(int64_t x) { return uint16_t(uint64_t(x)); }
 
 }  // namespace
+
+int movie_attr_limit_problem(const MovieAttrValue *v, char *buf, size_t size)
+{
+    if (v->attr == ATTR_COUNT && v->form == VALUE_INT) {
+        if (v->i < 0) {
+            std::snprintf(buf, size, "-count %lld is below 0", static_cast<long long>(v->i));
+            return 1;
+        }
+        if (v->i > int64_t(MOVIE_FORK_COUNT_MAX)) {
+            std::snprintf(buf, size, "-count %lld is over the limit of %u", static_cast<long long>(v->i),
+                          MOVIE_FORK_COUNT_MAX);
+            return 1;
+        }
+    }
+    if (v->attr == ATTR_PRE_SCALE && v->form == VALUE_POINT &&
+        (clamp_scale(v->f[0]) != v->f[0] || clamp_scale(v->f[1]) != v->f[1])) {
+        std::snprintf(buf, size, "-pre-scale (%g, %g) is over the limit of %g", double(v->f[0]),
+                      double(v->f[1]), double(MOVIE_PRE_SCALE_MAX));
+        return 1;
+    }
+    return 0;
+}
 
 void movie_attr_value_free(MovieAttrValue *v)
 {
@@ -90,9 +128,10 @@ void movie_attr_value_free(MovieAttrValue *v)
     array_free_storage(&v->points);
 }
 
+// Attributes every type that takes them applies the same way; the rest is
+// the type's (its apply function in the table of movie types).
 void movie_apply_attr(Movie *m, MovieAttrValue *v)
 {
-    const MovieType t = m->type;
     const bool rnd = v->form == VALUE_RANDOM;
     switch (v->attr) {
     case ATTR_POS:
@@ -116,151 +155,243 @@ void movie_apply_attr(Movie *m, MovieAttrValue *v)
     case ATTR_MONADIC: set_flag(m, MOVIE_MONADIC, v->i); break;
     case ATTR_ONLY_ONE: set_flag(m, MOVIE_MONADIC, 1); break;
     case ATTR_USE_ACTION_CLOCK: set_flag(m, MOVIE_ACTION_CLOCK, v->i); break;
-    case ATTR_FROM:
-        if (t == MOVIE_TWEEN_ALPHA) {
-            if (rnd) add_placement(m, PLACE_FROM_VALUE, v);
-            else m->tween_alpha.from = m->alpha = v->f[0];
-        } else if (t == MOVIE_TWEEN_COLOR) {
-            if (rnd) add_placement(m, PLACE_FROM_COLOR, v);
-            else m->tween_color.from = m->tween_color.cur_color = v->u[0];
-        } else {
-            set_pos(m, v);
-        }
+    default:
+        if (const auto apply = movie_type_info(m->type)->apply) apply(m, v);
         break;
-    case ATTR_TO:
-        if (t == MOVIE_TWEEN_ALPHA) {
-            if (rnd) add_placement(m, PLACE_TO_VALUE, v);
-            else m->tween_alpha.to = v->f[0];
-        } else if (t == MOVIE_TWEEN_COLOR) {
-            if (rnd) add_placement(m, PLACE_TO_COLOR, v);
-            else m->tween_color.to = v->u[0];
-        } else if (t == MOVIE_TWEEN_LINEAR) {
-            if (rnd) add_placement(m, PLACE_TO_POS, v);
-            else m->tween_linear.to = point(v);
-        }
-        break;
-    case ATTR_COLOR:
-        if (rnd) add_placement(m, PLACE_COLOR, v);
-        else if (t == MOVIE_FILL_RECT) m->fill_rect.color = v->u[0];
-        else if (t == MOVIE_GLYPH_SET) m->glyph_set.color = v->u[0];
-        break;
-    case ATTR_T0:
-        if (rnd) add_placement(m, PLACE_T0, v);
-        else m->tween_bezier.t0 = v->f[0];
-        break;
-    case ATTR_START_OFFSET:
-        if (rnd) add_placement(m, PLACE_START_OFFSET, v);
-        else m->music.start_offset = i32(v->i);
-        break;
-    case ATTR_LOOP:
-        if (t == MOVIE_PARALLEL) m->parallel.loop = i16(v->i);
-        else if (t == MOVIE_SEQUENCE) m->sequence.loop = i16(v->i);
-        else if (t == MOVIE_SOUND) m->sound.loop = i16(v->i);
-        break;
-    case ATTR_SHUFFLE:
-        if (t == MOVIE_PARALLEL) m->parallel.shuffle = uint32_t(v->i);
-        else m->sequence.shuffle = uint32_t(v->i);
-        break;
-    case ATTR_CHOOSE_K:
-        if (t == MOVIE_PARALLEL) m->parallel.choose_k = i32(v->i);
-        else m->sequence.choose_k = i32(v->i);
-        break;
-    case ATTR_COUNT: m->fork.copies = i32(v->i); break;
-    case ATTR_RECT:
-        if (t == MOVIE_MOUSE_ACTION) m->mouse_action.rect = point(v);
-        else if (t == MOVIE_FILL_RECT) m->fill_rect.rect = point(v);
-        else if (t == MOVIE_DISPLAY_TEXT) m->display_text.rect = point(v);
-        break;
-    case ATTR_TOP_LEFT:
-        if (t == MOVIE_MOUSE_ACTION) m->mouse_action.top_left = uint32_t(v->i);
-        else if (t == MOVIE_DISPLAY) m->display.top_left = uint32_t(v->i);
-        else if (t == MOVIE_FILL_RECT) m->fill_rect.top_left = uint32_t(v->i) & 1;
-        break;
-    case ATTR_AUTO_TOGGLE: m->mouse_action.auto_toggle = uint32_t(v->i); break;
-    case ATTR_F:
-        if (t == MOVIE_DISPLAY) set_text(&m->display.file, v);
-        else if (t == MOVIE_SOUND) set_text(&m->sound.file, v);
-        else if (t == MOVIE_MUSIC) set_text(&m->music.file, v);
-        break;
-    case ATTR_SALPHA:  // a fill-rect accepts it and ignores it
-        if (t == MOVIE_DISPLAY) m->display.salpha = uint32_t(v->i);
-        break;
-    case ATTR_PRE_ROTATE: m->display.pre_rotate = v->f[0]; break;
-    case ATTR_PRE_SCALE: m->display.pre_scale = point(v); break;
-    case ATTR_BLEND_ADDITIVE:
-    case ATTR_BLEND_MULTIPLY:
-    case ATTR_BLEND_DODGE: {
-        uint32_t bit = v->attr == ATTR_BLEND_ADDITIVE ? BLEND_ADDITIVE
-                       : v->attr == ATTR_BLEND_MULTIPLY ? BLEND_MULTIPLY : BLEND_DODGE;
-        if (t == MOVIE_DISPLAY) m->display.blend = uint8_t(m->display.blend | bit);
-        else if (t == MOVIE_FILL_RECT) m->fill_rect.blend = (m->fill_rect.blend | bit) & 31;
-        break;
-    }
-    case ATTR_FILL: m->fill_rect.fill = uint32_t(v->i) & 1; break;
-    case ATTR_CMD:
-        if (t == MOVIE_REPORT) set_text(&m->report.cmd, v);
-        else set_text(&m->wait.cmd, v);
-        break;
-    case ATTR_G0_CONTINUOUS: m->tween_bezier.g0_continuous = uint32_t(v->i); break;
-    case ATTR_G1_CONTINUOUS: m->tween_bezier.g1_continuous = uint32_t(v->i); break;
-    case ATTR_C0_CONTINUOUS: m->tween_bezier.c0_continuous = uint32_t(v->i); break;
-    case ATTR_C1_CONTINUOUS: m->tween_bezier.c1_continuous = uint32_t(v->i); break;
-    case ATTR_CONTROL_POINTS: add_segments(m, v); break;
-    case ATTR_GLYPH_WIDTH: m->glyph_set.glyph_width = v->f[0]; break;
-    case ATTR_LINE_HEIGHT: m->glyph_set.line_height = v->f[0]; break;
-    case ATTR_FOLD_CASE: m->glyph_set.fold_case = uint32_t(v->i) & 1; break;
-    case ATTR_USE_GFX: m->glyph_set.use_gfx = uint32_t(v->i) & 1; break;
-    case ATTR_GLYPH: {
-        zeb_array *g = &m->glyph_set.glyphs;
-        if (v->glyph < g->count) {
-            Movie **slot = static_cast<Movie **>(g->items) + v->glyph;
-            set_movie(slot, v);
-        }
-        break;
-    }
-    case ATTR_TEXT:
-        set_text(&m->display_text.text, v);
-        m->display_text.text_len = v->len;
-        break;
-    case ATTR_GLYPHS_PER_SECOND: m->display_text.glyphs_per_second = v->f[0]; break;
-    case ATTR_WRAP: m->display_text.wrap = uint32_t(v->i) & 1; break;
-    case ATTR_EDITABLE: m->display_text.editable = uint32_t(v->i) & 1; break;
-    case ATTR_ALIGN_LEFT: m->display_text.align_left = uint32_t(v->i) & 1; break;
-    case ATTR_ALIGN_RIGHT: m->display_text.align_right = uint32_t(v->i) & 1; break;
-    case ATTR_VALIGN_TOP: m->display_text.valign_top = uint32_t(v->i) & 1; break;
-    case ATTR_VALIGN_BOTTOM: m->display_text.valign_bottom = uint32_t(v->i) & 1; break;
-    case ATTR_ALIGN_CENTER:
-        m->display_text.align_left = 0;
-        m->display_text.align_right = 0;
-        break;
-    case ATTR_VALIGN_CENTER:
-        m->display_text.valign_top = 0;
-        m->display_text.valign_bottom = 0;
-        break;
-    case ATTR_CURSOR: set_movie(&m->display_text.cursor, v); break;
-    case ATTR_CHANNEL: m->sound.channel = int8_t(uint8_t(uint64_t(v->i))); break;
-    case ATTR_VOLUME:
-        if (t == MOVIE_SOUND) m->sound.volume = v->f[0];
-        else m->music.volume = v->f[0];
-        break;
-    case ATTR_COALESCE: m->sound.coalesce = i32(v->i); break;
-    case ATTR_FADE_IN: m->music.fade_in = i32(v->i); break;
-    case ATTR_FADE_OUT: m->music.fade_out = i32(v->i); break;
-    case ATTR_CYCLES: m->music.cycles = int16_t(i16(v->i)); break;
-    default: break;
     }
     movie_attr_value_free(v);
 }
 
+// ---------------------------------------------------------------------------
+// The attributes of each type
+
+namespace {
+
+template <typename Group>
+void group_apply(Group &g, const MovieAttrValue *v)
+{
+    switch (v->attr) {
+    case ATTR_LOOP: g.loop = i16(v->i); break;
+    case ATTR_SHUFFLE: g.shuffle = uint32_t(v->i); break;
+    case ATTR_CHOOSE_K: g.choose_k = i32(v->i); break;
+    default: break;
+    }
+}
+
+uint32_t blend_bit(uint16_t attr)
+{
+    switch (attr) {
+    case ATTR_BLEND_ADDITIVE: return BLEND_ADDITIVE;
+    case ATTR_BLEND_MULTIPLY: return BLEND_MULTIPLY;
+    case ATTR_BLEND_DODGE: return BLEND_DODGE;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void parallel_apply(Movie *m, MovieAttrValue *v)
+{
+    group_apply(m->parallel, v);
+}
+
+void sequence_apply(Movie *m, MovieAttrValue *v)
+{
+    group_apply(m->sequence, v);
+}
+
+void fork_apply(Movie *m, MovieAttrValue *v)
+{
+    if (v->attr == ATTR_COUNT) m->fork.copies = fork_copies(v->i);
+}
+
+void mouse_action_apply(Movie *m, MovieAttrValue *v)
+{
+    MovieMouseActionFields &a = m->mouse_action;
+    switch (v->attr) {
+    case ATTR_RECT: a.rect = point(v); break;
+    case ATTR_TOP_LEFT: a.top_left = uint32_t(v->i); break;
+    case ATTR_AUTO_TOGGLE: a.auto_toggle = uint32_t(v->i); break;
+    default: break;
+    }
+}
+
+void display_apply(Movie *m, MovieAttrValue *v)
+{
+    MovieDisplayFields &d = m->display;
+    switch (v->attr) {
+    case ATTR_F: set_text(&d.file, v); break;
+    case ATTR_SALPHA: d.salpha = uint32_t(v->i); break;
+    case ATTR_TOP_LEFT: d.top_left = uint32_t(v->i); break;
+    case ATTR_PRE_ROTATE: d.pre_rotate = v->f[0]; break;
+    case ATTR_PRE_SCALE: d.pre_scale = Vec2{clamp_scale(v->f[0]), clamp_scale(v->f[1])}; break;
+    default: d.blend = uint8_t(d.blend | blend_bit(v->attr)); break;
+    }
+}
+
+void fill_rect_apply(Movie *m, MovieAttrValue *v)
+{
+    MovieFillRectFields &f = m->fill_rect;
+    switch (v->attr) {
+    case ATTR_RECT: f.rect = point(v); break;
+    case ATTR_COLOR:
+        if (v->form == VALUE_RANDOM) add_placement(m, PLACE_COLOR, v);
+        else f.color = v->u[0];
+        break;
+    case ATTR_TOP_LEFT: f.top_left = uint32_t(v->i) & 1; break;
+    case ATTR_FILL: f.fill = uint32_t(v->i) & 1; break;
+    case ATTR_SALPHA: break;  // accepted and ignored
+    default: f.blend = (f.blend | blend_bit(v->attr)) & 31; break;
+    }
+}
+
+void report_apply(Movie *m, MovieAttrValue *v)
+{
+    if (v->attr == ATTR_CMD) set_text(&m->report.cmd, v);
+}
+
+void wait_apply(Movie *m, MovieAttrValue *v)
+{
+    if (v->attr == ATTR_CMD) set_text(&m->wait.cmd, v);
+}
+
+void tween_linear_apply(Movie *m, MovieAttrValue *v)
+{
+    if (v->attr == ATTR_FROM) {
+        set_pos(m, v);
+    } else if (v->attr == ATTR_TO) {
+        if (v->form == VALUE_RANDOM) add_placement(m, PLACE_TO_POS, v);
+        else m->tween_linear.to = point(v);
+    }
+}
+
+void tween_bezier_apply(Movie *m, MovieAttrValue *v)
+{
+    MovieTweenBezierFields &b = m->tween_bezier;
+    switch (v->attr) {
+    case ATTR_FROM: set_pos(m, v); break;
+    case ATTR_T0:
+        if (v->form == VALUE_RANDOM) add_placement(m, PLACE_T0, v);
+        else b.t0 = v->f[0];
+        break;
+    case ATTR_G0_CONTINUOUS: b.g0_continuous = uint32_t(v->i); break;
+    case ATTR_G1_CONTINUOUS: b.g1_continuous = uint32_t(v->i); break;
+    case ATTR_C0_CONTINUOUS: b.c0_continuous = uint32_t(v->i); break;
+    case ATTR_C1_CONTINUOUS: b.c1_continuous = uint32_t(v->i); break;
+    case ATTR_CONTROL_POINTS: add_segments(m, v); break;
+    default: break;
+    }
+}
+
+void tween_alpha_apply(Movie *m, MovieAttrValue *v)
+{
+    const bool rnd = v->form == VALUE_RANDOM;
+    if (v->attr == ATTR_FROM) {
+        if (rnd) add_placement(m, PLACE_FROM_VALUE, v);
+        else m->tween_alpha.from = m->alpha = v->f[0];
+    } else if (v->attr == ATTR_TO) {
+        if (rnd) add_placement(m, PLACE_TO_VALUE, v);
+        else m->tween_alpha.to = v->f[0];
+    }
+}
+
+void tween_color_apply(Movie *m, MovieAttrValue *v)
+{
+    const bool rnd = v->form == VALUE_RANDOM;
+    if (v->attr == ATTR_FROM) {
+        if (rnd) add_placement(m, PLACE_FROM_COLOR, v);
+        else m->tween_color.from = m->tween_color.cur_color = v->u[0];
+    } else if (v->attr == ATTR_TO) {
+        if (rnd) add_placement(m, PLACE_TO_COLOR, v);
+        else m->tween_color.to = v->u[0];
+    }
+}
+
+void glyph_set_apply(Movie *m, MovieAttrValue *v)
+{
+    MovieGlyphSetFields &g = m->glyph_set;
+    switch (v->attr) {
+    case ATTR_COLOR:
+        if (v->form == VALUE_RANDOM) add_placement(m, PLACE_COLOR, v);
+        else g.color = v->u[0];
+        break;
+    case ATTR_GLYPH_WIDTH: g.glyph_width = v->f[0]; break;
+    case ATTR_LINE_HEIGHT: g.line_height = v->f[0]; break;
+    case ATTR_FOLD_CASE: g.fold_case = uint32_t(v->i) & 1; break;
+    case ATTR_USE_GFX: g.use_gfx = uint32_t(v->i) & 1; break;
+    case ATTR_GLYPH:
+        if (v->glyph < g.glyphs.count) set_movie(static_cast<Movie **>(g.glyphs.items) + v->glyph, v);
+        break;
+    default: break;
+    }
+}
+
+void display_text_apply(Movie *m, MovieAttrValue *v)
+{
+    MovieDisplayTextFields &t = m->display_text;
+    switch (v->attr) {
+    case ATTR_RECT: t.rect = point(v); break;
+    case ATTR_TEXT:
+        set_text(&t.text, v);
+        t.text_len = v->len;
+        break;
+    case ATTR_GLYPHS_PER_SECOND: t.glyphs_per_second = v->f[0]; break;
+    case ATTR_WRAP: t.wrap = uint32_t(v->i) & 1; break;
+    case ATTR_EDITABLE: t.editable = uint32_t(v->i) & 1; break;
+    case ATTR_ALIGN_LEFT: t.align_left = uint32_t(v->i) & 1; break;
+    case ATTR_ALIGN_RIGHT: t.align_right = uint32_t(v->i) & 1; break;
+    case ATTR_VALIGN_TOP: t.valign_top = uint32_t(v->i) & 1; break;
+    case ATTR_VALIGN_BOTTOM: t.valign_bottom = uint32_t(v->i) & 1; break;
+    case ATTR_ALIGN_CENTER:
+        t.align_left = 0;
+        t.align_right = 0;
+        break;
+    case ATTR_VALIGN_CENTER:
+        t.valign_top = 0;
+        t.valign_bottom = 0;
+        break;
+    case ATTR_CURSOR: set_movie(&t.cursor, v); break;
+    default: break;
+    }
+}
+
+void sound_apply(Movie *m, MovieAttrValue *v)
+{
+    MovieSoundFields &s = m->sound;
+    switch (v->attr) {
+    case ATTR_F: set_text(&s.file, v); break;
+    case ATTR_LOOP: s.loop = i16(v->i); break;
+    case ATTR_CHANNEL: s.channel = int8_t(uint8_t(uint64_t(v->i))); break;
+    case ATTR_VOLUME: s.volume = v->f[0]; break;
+    case ATTR_COALESCE: s.coalesce = i32(v->i); break;
+    default: break;
+    }
+}
+
+void music_apply(Movie *m, MovieAttrValue *v)
+{
+    MovieMusicFields &mu = m->music;
+    switch (v->attr) {
+    case ATTR_F: set_text(&mu.file, v); break;
+    case ATTR_VOLUME: mu.volume = v->f[0]; break;
+    case ATTR_FADE_IN: mu.fade_in = i32(v->i); break;
+    case ATTR_FADE_OUT: mu.fade_out = i32(v->i); break;
+    case ATTR_CYCLES: mu.cycles = int16_t(i16(v->i)); break;
+    case ATTR_START_OFFSET:
+        if (v->form == VALUE_RANDOM) add_placement(m, PLACE_START_OFFSET, v);
+        else mu.start_offset = i32(v->i);
+        break;
+    default: break;
+    }
+}
+
 void movie_attach_cargo(Movie *m)
 {
-    switch (m->type) {
-    case MOVIE_PARALLEL: case MOVIE_SEQUENCE: case MOVIE_MOUSE_ACTION: case MOVIE_TWEEN_LINEAR:
-    case MOVIE_TWEEN_BEZIER: case MOVIE_TWEEN_ALPHA: case MOVIE_TWEEN_COLOR: break;
-    default: return;
-    }
+    // Groups and tweens: a box keeps a cargo child as its child, a fork as
+    // one of its children.
     zeb_array *children = movie_children(m);
     Movie **slot = movie_cargo_slot(m);
+    if (!children || !slot) return;
     bool found = false;
     for (uint32_t i = 0; i < children->count; i++) {
         Movie *c = static_cast<Movie *>(array_get(children, i));
@@ -297,27 +428,7 @@ void movie_tree_free(Movie *root)
     array_push(&stack, root);
     while (stack.count) {
         Movie *m = static_cast<Movie *>(array_pop(&stack));
-        switch (m->type) {
-        case MOVIE_BOX:
-            if (m->box.child && !m->box.borrowed) array_push(&stack, m->box.child);
-            break;
-        case MOVIE_DISPLAY: zeb_free(m->display.file); break;
-        case MOVIE_REPORT: zeb_free(m->report.cmd); break;
-        case MOVIE_WAIT: zeb_free(m->wait.cmd); break;
-        case MOVIE_CARGO: push_list(&stack, &m->cargo.children); break;
-        case MOVIE_TWEEN_BEZIER: array_free_storage(&m->tween_bezier.segments); break;
-        case MOVIE_DISPLAY_TEXT:
-            zeb_free(m->display_text.text);
-            if (m->display_text.glyph_set) array_push(&stack, m->display_text.glyph_set);
-            if (m->display_text.cursor) array_push(&stack, m->display_text.cursor);
-            break;
-        case MOVIE_SOUND: zeb_free(m->sound.file); break;
-        case MOVIE_MUSIC: zeb_free(m->music.file); break;
-        case MOVIE_REF:
-            if (m->ref.owns_target && m->ref.target) array_push(&stack, m->ref.target);
-            break;
-        default: break;
-        }
+        if (const auto free_parsed = movie_type_info(m->type)->free_parsed) free_parsed(m, &stack);
         if (zeb_array *children = movie_children(m)) push_list(&stack, children);
         if (Movie *cargo = movie_cargo(m)) array_push(&stack, cargo);
         placement_list_free(m->placements);

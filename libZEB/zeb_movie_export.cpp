@@ -1,8 +1,13 @@
 // The movie writer: layout, attribute order, default omission, value formats.
+// What each type writes after the common attributes is its write function in
+// the table of movie types.
 #include "zeb_movie_export.h"
 
 #include <cstring>
 #include <initializer_list>
+
+#include "zeb_movie_type_work.h"
+#include "zeb_movie_types.h"
 
 // While above 0 everything is written on one line.
 static int export_oneline = 0;
@@ -298,47 +303,83 @@ static bool glyph_char_plain(unsigned c)
     return c != 0 && std::strchr("~!@#$%^&*()_-+=[]{}\\|:;'\"<>,./?", int(c)) != nullptr;
 }
 
-static void glyph_set_attributes(FILE *out, int level, const Movie *m)
+// ---------------------------------------------------------------------------
+// The attributes of each type, and what it holds
+
+void box_write(FILE *out, int level, const Movie *m)
 {
-    const MovieGlyphSetFields &g = m->glyph_set;
-    if (g.color != 0x7F7F7FFFu) attr_color(out, level, "-color", g.color);
-    if (g.glyph_width != 8.0f) attr_number(out, level, "-glyph-width", g.glyph_width);
-    if (g.line_height != 14.0f) attr_number(out, level, "-line-height", g.line_height);
-    if (g.use_gfx) attr_true(out, level, "-use-gfx");
-    if (g.fold_case) attr_true(out, level, "-fold-case");
-    for (uint32_t c = 0; c < g.glyphs.count; c++) {
-        const Movie *glyph = static_cast<const Movie *>(array_get(&g.glyphs, c));
-        if (!glyph) continue;
-        indent(out, level);
-        if (glyph_char_plain(c)) std::fprintf(out, "-ascii-%c", char(c));
-        else std::fprintf(out, "-ascii-0x%02X\n", c);
-        std::fputc(' ', out);
-        movie_export(glyph, out, level);
-    }
+    movie_export(m->box.child, out, level);
 }
 
-static void display_text_attributes(FILE *out, int level, const Movie *m)
+void parallel_write(FILE *out, int level, const Movie *m)
 {
-    const MovieDisplayTextFields &t = m->display_text;
-    if (t.wrap) attr_true(out, level, "-wrap");
-    if (t.editable) attr_true(out, level, "-editable");
-    if (t.align_left) attr_true(out, level, "-align-left");
-    if (t.align_right) attr_true(out, level, "-align-right");
-    if (t.valign_top) attr_true(out, level, "-valign-top");
-    if (t.valign_bottom) attr_true(out, level, "-valign-bottom");
-    if (vec_nonzero(t.rect)) attr_vector(out, level, "-rect", t.rect);
-    if (t.cursor) {
-        attr_begin(out, level, "-cursor");
-        movie_export(t.cursor, out, level);
-    }
-    if (t.glyphs_per_second != 0.0f)
-        attr_number(out, level, "-glyphs-per-second", t.glyphs_per_second);
-    attr_begin(out, level, "-text");
-    put_text(out, t.text, t.text ? t.text_len : 0);
-    movie_export(t.glyph_set, out, level);
+    if (m->parallel.choose_k) attr_unsigned(out, level, "-choose-k", m->parallel.choose_k);
+    if (m->parallel.loop != 1) attr_loop(out, level, "-loop", m->parallel.loop);
+    export_cargo_and_children(out, level, m);
 }
 
-static void bezier_attributes(FILE *out, int level, const Movie *m)
+void sequence_write(FILE *out, int level, const Movie *m)
+{
+    if (m->sequence.loop != 1) attr_loop(out, level, "-loop", m->sequence.loop);
+    if (m->sequence.shuffle) attr_true(out, level, "-shuffle");
+    if (m->sequence.choose_k) attr_unsigned(out, level, "-choose-k", m->sequence.choose_k);
+    export_cargo_and_children(out, level, m);
+}
+
+void fork_write(FILE *out, int level, const Movie *m)
+{
+    if (m->fork.copies != 1) attr_unsigned(out, level, "-count", m->fork.copies);
+    export_children(out, level, &m->fork.children);
+}
+
+void mouse_action_write(FILE *out, int level, const Movie *m)
+{
+    const MovieMouseActionFields &a = m->mouse_action;
+    if (vec_nonzero(a.rect)) attr_vector(out, level, "-rect", a.rect);
+    if (a.auto_toggle != 1) attr_text(out, level, "-auto-toggle", a.auto_toggle ? "true" : "false");
+    if (a.top_left) attr_true(out, level, "-top-left");
+    export_cargo_and_children(out, level, m);
+}
+
+void display_write(FILE *out, int level, const Movie *m)
+{
+    const MovieDisplayFields &d = m->display;
+    if (d.file) attr_text(out, level, "-f", d.file);
+    if (d.salpha) attr_true(out, level, "-salpha");
+    if (d.top_left) attr_true(out, level, "-top-left");
+    if (d.pre_rotate != 0.0f) attr_number(out, level, "-pre-rotate", d.pre_rotate);
+    if (vec_nonzero({d.pre_scale.x - 1.0f, d.pre_scale.y - 1.0f})) attr_vector(out, level, "-pre-scale", d.pre_scale);
+    attr_blend(out, level, d.blend);
+}
+
+void fill_rect_write(FILE *out, int level, const Movie *m)
+{
+    const MovieFillRectFields &f = m->fill_rect;
+    if (vec_nonzero(f.rect)) attr_vector(out, level, "-rect", f.rect);
+    attr_color(out, level, "-color", f.color);
+    if (f.top_left) attr_true(out, level, "-top-left");
+    if (!f.fill) attr_text(out, level, "-fill", "false");
+    attr_blend(out, level, f.blend);
+}
+
+void command_write(FILE *out, int level, const Movie *m)
+{
+    if (m->report.cmd) attr_text(out, level, "-cmd", m->report.cmd);
+}
+
+void cargo_write(FILE *out, int level, const Movie *m)
+{
+    export_children(out, level, &m->cargo.children);
+}
+
+void tween_linear_write(FILE *out, int level, const Movie *m)
+{
+    if (vec_nonzero(m->body.pos)) attr_vector(out, level, "-from", m->body.pos);
+    if (vec_nonzero(m->tween_linear.to)) attr_vector(out, level, "-to", m->tween_linear.to);
+    export_cargo_and_children(out, level, m);
+}
+
+void tween_bezier_write(FILE *out, int level, const Movie *m)
 {
     const MovieTweenBezierFields &b = m->tween_bezier;
     if (vec_nonzero(m->body.pos)) attr_vector(out, level, "-from", m->body.pos);
@@ -361,115 +402,84 @@ static void bezier_attributes(FILE *out, int level, const Movie *m)
     export_cargo_and_children(out, level, m);
 }
 
-static void type_attributes(FILE *out, int level, const Movie *m)
+void tween_alpha_write(FILE *out, int level, const Movie *m)
 {
-    switch (m->type) {
-    case MOVIE_BOX:
-        movie_export(m->box.child, out, level);
-        break;
-    case MOVIE_PARALLEL:
-        if (m->parallel.choose_k) attr_unsigned(out, level, "-choose-k", m->parallel.choose_k);
-        if (m->parallel.loop != 1) attr_loop(out, level, "-loop", m->parallel.loop);
-        export_cargo_and_children(out, level, m);
-        break;
-    case MOVIE_SEQUENCE:
-        if (m->sequence.loop != 1) attr_loop(out, level, "-loop", m->sequence.loop);
-        if (m->sequence.shuffle) attr_true(out, level, "-shuffle");
-        if (m->sequence.choose_k) attr_unsigned(out, level, "-choose-k", m->sequence.choose_k);
-        export_cargo_and_children(out, level, m);
-        break;
-    case MOVIE_FORK:
-        if (m->fork.copies != 1) attr_unsigned(out, level, "-count", m->fork.copies);
-        export_children(out, level, &m->fork.children);
-        break;
-    case MOVIE_MOUSE_ACTION: {
-        const MovieMouseActionFields &a = m->mouse_action;
-        if (vec_nonzero(a.rect)) attr_vector(out, level, "-rect", a.rect);
-        if (a.auto_toggle != 1)
-            attr_text(out, level, "-auto-toggle", a.auto_toggle ? "true" : "false");
-        if (a.top_left) attr_true(out, level, "-top-left");
-        export_cargo_and_children(out, level, m);
-        break;
+    attr_number(out, level, "-from", m->tween_alpha.from);
+    attr_number(out, level, "-to", m->tween_alpha.to);
+    export_cargo_and_children(out, level, m);
+}
+
+void tween_color_write(FILE *out, int level, const Movie *m)
+{
+    attr_color(out, level, "-from", m->tween_color.from);
+    attr_color(out, level, "-to", m->tween_color.to);
+    export_cargo_and_children(out, level, m);
+}
+
+void glyph_set_write(FILE *out, int level, const Movie *m)
+{
+    const MovieGlyphSetFields &g = m->glyph_set;
+    if (g.color != 0x7F7F7FFFu) attr_color(out, level, "-color", g.color);
+    if (g.glyph_width != 8.0f) attr_number(out, level, "-glyph-width", g.glyph_width);
+    if (g.line_height != 14.0f) attr_number(out, level, "-line-height", g.line_height);
+    if (g.use_gfx) attr_true(out, level, "-use-gfx");
+    if (g.fold_case) attr_true(out, level, "-fold-case");
+    for (uint32_t c = 0; c < g.glyphs.count; c++) {
+        const Movie *glyph = static_cast<const Movie *>(array_get(&g.glyphs, c));
+        if (!glyph) continue;
+        indent(out, level);
+        if (glyph_char_plain(c)) std::fprintf(out, "-ascii-%c", char(c));
+        else std::fprintf(out, "-ascii-0x%02X\n", c);
+        std::fputc(' ', out);
+        movie_export(glyph, out, level);
     }
-    case MOVIE_DISPLAY: {
-        const MovieDisplayFields &d = m->display;
-        if (d.file) attr_text(out, level, "-f", d.file);
-        if (d.salpha) attr_true(out, level, "-salpha");
-        if (d.top_left) attr_true(out, level, "-top-left");
-        if (d.pre_rotate != 0.0f) attr_number(out, level, "-pre-rotate", d.pre_rotate);
-        if (vec_nonzero({d.pre_scale.x - 1.0f, d.pre_scale.y - 1.0f}))
-            attr_vector(out, level, "-pre-scale", d.pre_scale);
-        attr_blend(out, level, d.blend);
-        break;
+}
+
+void display_text_write(FILE *out, int level, const Movie *m)
+{
+    const MovieDisplayTextFields &t = m->display_text;
+    if (t.wrap) attr_true(out, level, "-wrap");
+    if (t.editable) attr_true(out, level, "-editable");
+    if (t.align_left) attr_true(out, level, "-align-left");
+    if (t.align_right) attr_true(out, level, "-align-right");
+    if (t.valign_top) attr_true(out, level, "-valign-top");
+    if (t.valign_bottom) attr_true(out, level, "-valign-bottom");
+    if (vec_nonzero(t.rect)) attr_vector(out, level, "-rect", t.rect);
+    if (t.cursor) {
+        attr_begin(out, level, "-cursor");
+        movie_export(t.cursor, out, level);
     }
-    case MOVIE_FILL_RECT: {
-        const MovieFillRectFields &f = m->fill_rect;
-        if (vec_nonzero(f.rect)) attr_vector(out, level, "-rect", f.rect);
-        attr_color(out, level, "-color", f.color);
-        if (f.top_left) attr_true(out, level, "-top-left");
-        if (!f.fill) attr_text(out, level, "-fill", "false");
-        attr_blend(out, level, f.blend);
-        break;
-    }
-    case MOVIE_REPORT:
-    case MOVIE_WAIT:
-        if (m->report.cmd) attr_text(out, level, "-cmd", m->report.cmd);
-        break;
-    case MOVIE_CARGO:
-        export_children(out, level, &m->cargo.children);
-        break;
-    case MOVIE_TWEEN_LINEAR:
-        if (vec_nonzero(m->body.pos)) attr_vector(out, level, "-from", m->body.pos);
-        if (vec_nonzero(m->tween_linear.to)) attr_vector(out, level, "-to", m->tween_linear.to);
-        export_cargo_and_children(out, level, m);
-        break;
-    case MOVIE_TWEEN_BEZIER:
-        bezier_attributes(out, level, m);
-        break;
-    case MOVIE_TWEEN_ALPHA:
-        attr_number(out, level, "-from", m->tween_alpha.from);
-        attr_number(out, level, "-to", m->tween_alpha.to);
-        export_cargo_and_children(out, level, m);
-        break;
-    case MOVIE_TWEEN_COLOR:
-        attr_color(out, level, "-from", m->tween_color.from);
-        attr_color(out, level, "-to", m->tween_color.to);
-        export_cargo_and_children(out, level, m);
-        break;
-    case MOVIE_GLYPH_SET:
-        glyph_set_attributes(out, level, m);
-        break;
-    case MOVIE_DISPLAY_TEXT:
-        display_text_attributes(out, level, m);
-        break;
-    case MOVIE_SOUND: {
-        const MovieSoundFields &s = m->sound;
-        if (s.file) attr_text(out, level, "-f", s.file);
-        if (s.loop != 1) attr_loop(out, level, "-loop", s.loop);
-        // The parser keeps the low 8 bits of a channel: write them as such.
-        if (s.channel != -1) attr_unsigned(out, level, "-channel", uint8_t(s.channel));
-        if (s.volume != 1.0f) attr_number(out, level, "-volume", s.volume);
-        if (s.coalesce) attr_unsigned(out, level, "-coalesce", s.coalesce);
-        break;
-    }
-    case MOVIE_MUSIC: {
-        const MovieMusicFields &mu = m->music;
-        if (mu.file) attr_text(out, level, "-f", mu.file);
-        if (mu.volume != 1.0f) attr_number(out, level, "-volume", mu.volume);
-        if (mu.fade_in) attr_unsigned(out, level, "-fade-in", mu.fade_in);
-        if (mu.fade_out) attr_unsigned(out, level, "-fade-out", mu.fade_out);
-        if (mu.start_offset) attr_unsigned(out, level, "-start-offset", mu.start_offset);
-        if (mu.cycles > 0) {
-            attr_begin(out, level, "-cycles");
-            std::fprintf(out, "%d", int(mu.cycles));
-            line_end(out);
-        } else if (mu.cycles < 0) {
-            attr_text(out, level, "-cycles", "forever");
-        }
-        break;
-    }
-    default:
-        break;
+    if (t.glyphs_per_second != 0.0f) attr_number(out, level, "-glyphs-per-second", t.glyphs_per_second);
+    attr_begin(out, level, "-text");
+    put_text(out, t.text, t.text ? t.text_len : 0);
+    movie_export(t.glyph_set, out, level);
+}
+
+void sound_write(FILE *out, int level, const Movie *m)
+{
+    const MovieSoundFields &s = m->sound;
+    if (s.file) attr_text(out, level, "-f", s.file);
+    if (s.loop != 1) attr_loop(out, level, "-loop", s.loop);
+    // The parser keeps the low 8 bits of a channel: write them as such.
+    if (s.channel != -1) attr_unsigned(out, level, "-channel", uint8_t(s.channel));
+    if (s.volume != 1.0f) attr_number(out, level, "-volume", s.volume);
+    if (s.coalesce) attr_unsigned(out, level, "-coalesce", s.coalesce);
+}
+
+void music_write(FILE *out, int level, const Movie *m)
+{
+    const MovieMusicFields &mu = m->music;
+    if (mu.file) attr_text(out, level, "-f", mu.file);
+    if (mu.volume != 1.0f) attr_number(out, level, "-volume", mu.volume);
+    if (mu.fade_in) attr_unsigned(out, level, "-fade-in", mu.fade_in);
+    if (mu.fade_out) attr_unsigned(out, level, "-fade-out", mu.fade_out);
+    if (mu.start_offset) attr_unsigned(out, level, "-start-offset", mu.start_offset);
+    if (mu.cycles > 0) {
+        attr_begin(out, level, "-cycles");
+        std::fprintf(out, "%d", int(mu.cycles));
+        line_end(out);
+    } else if (mu.cycles < 0) {
+        attr_text(out, level, "-cycles", "forever");
     }
 }
 
@@ -511,15 +521,16 @@ void movie_export(const Movie *m, FILE *out, int level)
     }
     std::fputc('{', out);
 
+    const MovieTypeInfo *info = movie_type_info(m->type);
     bool is_short = (m->type == MOVIE_BOX && m->box.child && m->box.child->type == MOVIE_REF) ||
-                    (m->type != MOVIE_DISPLAY_TEXT && m->type != MOVIE_BOX && !movie_has_children(m));
+                    (info->body != BODY_ONE && !movie_has_children(m));
     if (is_short) export_oneline++;
     line_end(out);
     if (export_oneline == 0) level++;
 
     export_depth++;
     common_attributes(out, level, m);
-    type_attributes(out, level, m);
+    if (info->write) info->write(out, level, m);
     export_depth--;
 
     if (export_oneline == 0) level--;

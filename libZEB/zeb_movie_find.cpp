@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "zeb_movie.h"
+#include "zeb_movie_type_work.h"
+#include "zeb_movie_types.h"
 
 static bool names_equal(const char *a, const char *b)
 {
@@ -133,8 +135,8 @@ void push_slot(SlotWalk *w, Movie **slot)
 }
 
 // Queues what lies below m so that it comes out in traversal order: the
-// children, a display-text's glyph set and cursor, a box's child, then a
-// reference's target.
+// children, the movies the type holds besides (a display-text's glyph set and
+// cursor, a box's child), then a reference's target.
 void push_below(SlotWalk *w, Movie *m)
 {
     if (m->type == MOVIE_REF && w->follow_refs && m->ref.target) {
@@ -144,10 +146,9 @@ void push_below(SlotWalk *w, Movie *m)
             stack_push(&w->stack, &m->ref.target);
         }
     }
-    if (m->type == MOVIE_BOX) push_slot(w, &m->box.child);
-    if (m->type == MOVIE_DISPLAY_TEXT) {
-        push_slot(w, &m->display_text.cursor);
-        push_slot(w, &m->display_text.glyph_set);
+    if (const auto held = movie_type_info(m->type)->held) {
+        Movie **slots[MOVIE_HELD_MAX];
+        for (uint32_t i = held(m, slots); i-- > 0;) push_slot(w, slots[i]);
     }
     if (zeb_array *c = movie_children(m)) {
         for (uint32_t i = c->count; i-- > 0;) {
@@ -390,16 +391,13 @@ namespace {
 // One movie of the load walk in progress.
 struct LoadFrame {
     Movie *m;
-    uint32_t next;  // next child to load
+    uint32_t next;  // next child to load, then the type's next load step
     uint32_t step;  // LOAD_* below
 };
 
 enum : uint32_t {
     LOAD_CHILDREN,  // loading children one by one
-    LOAD_OWN,       // children done; the type's own work
-    LOAD_TEXT_SET,  // display-text: waiting for its glyph set
-    LOAD_TEXT_CURSOR,
-    LOAD_BOX_CHILD,
+    LOAD_OWN,       // children done; the type's own steps (next counts them)
 };
 
 struct LoadWalk {
@@ -471,62 +469,16 @@ int movie_load_resources(Movie *start, zeb_wad *wad)
                     break;
                 }
                 f->step = LOAD_OWN;
+                f->next = 0;
                 returned = false;
                 continue;
             }
-            case LOAD_OWN:
-                result = 1;
-                done = true;
-                switch (m->type) {
-                case MOVIE_BOX:
-                    if (m->box.child) {
-                        f->step = LOAD_BOX_CHILD;
-                        sub = m->box.child;
-                        done = false;
-                    }
-                    break;
-                case MOVIE_DISPLAY:
-                    result = media.load_display(m, w.wad);
-                    break;
-                case MOVIE_TWEEN_BEZIER:
-                    bezier_apply_continuity(m);
-                    break;
-                case MOVIE_DISPLAY_TEXT:
-                    f->step = LOAD_TEXT_SET;
-                    sub = m->display_text.glyph_set;
-                    done = false;
-                    if (!sub) {
-                        // Nothing to show text with.
-                        result = 0;
-                        done = true;
-                    }
-                    break;
-                case MOVIE_SOUND:
-                    result = media.load_sound(m, w.wad);
-                    break;
-                case MOVIE_MUSIC:
-                    if (m->music.file) result = media.load_music(m->music.file, w.wad);
-                    break;
-                default:
-                    break;
-                }
+            case LOAD_OWN: {
+                const auto load = movie_type_info(m->type)->load;
+                if (f->next == 0) result = 1;
+                done = !load || load(m, w.wad, f->next++, &result, &sub);
                 break;
-            case LOAD_BOX_CHILD:
-                // The box child's own result does not matter.
-                result = 1;
-                done = true;
-                break;
-            case LOAD_TEXT_SET:
-                if (result && m->display_text.cursor) {
-                    f->step = LOAD_TEXT_CURSOR;
-                    sub = m->display_text.cursor;
-                } else {
-                    done = true;
-                }
-                break;
-            case LOAD_TEXT_CURSOR:
-                done = true;
-                break;
+            }
             }
             if (sub) {
                 returned = false;
@@ -572,28 +524,86 @@ void movie_unload_resources(Movie *start)
             enter(m);
             continue;
         }
-        switch (m->type) {
-        case MOVIE_BOX:
-            enter(m->box.child);
-            break;
-        case MOVIE_DISPLAY:
-            if (m->display.surface) media.unload_display(m);
-            break;
-        case MOVIE_DISPLAY_TEXT:
-            // Glyph set first, then the cursor.
-            if (m->display_text.cursor) stack_push(&stack, m->display_text.cursor);
-            enter(m->display_text.glyph_set);
-            break;
-        case MOVIE_SOUND:
-            media.unload_sound(m);
-            break;
-        case MOVIE_MUSIC:
-            if (m->music.file) media.unload_music(m->music.file);
-            break;
-        default:
-            break;
+        // Queue the held movies (a box's child; a text's glyph set, then its
+        // cursor), then release the type's own media.
+        const MovieTypeInfo *info = movie_type_info(m->type);
+        if (info->held) {
+            Movie **slots[MOVIE_HELD_MAX];
+            for (uint32_t i = info->held(m, slots); i-- > 0;)
+                if (*slots[i]) stack_push(&stack, *slots[i]);
         }
+        if (info->unload) info->unload(m);
     }
     array_free_storage(&stack);
     ptrset_free(&entered);
+}
+
+// ---------------------------------------------------------------------------
+// Each type's steps in the load walk, and its media unloading
+
+bool box_load(Movie *m, zeb_wad *, uint32_t step, int *result, Movie **sub)
+{
+    // The child's own outcome does not matter.
+    if (step == 0 && m->box.child) {
+        *sub = m->box.child;
+        return false;
+    }
+    *result = 1;
+    return true;
+}
+
+bool display_load(Movie *m, zeb_wad *wad, uint32_t, int *result, Movie **)
+{
+    *result = media.load_display(m, wad);
+    return true;
+}
+
+bool tween_bezier_load(Movie *m, zeb_wad *, uint32_t, int *, Movie **)
+{
+    bezier_apply_continuity(m);
+    return true;
+}
+
+// The glyph set first (without one there is nothing to show text with), then
+// the cursor when the glyph set loaded.
+bool display_text_load(Movie *m, zeb_wad *, uint32_t step, int *result, Movie **sub)
+{
+    const MovieDisplayTextFields &t = m->display_text;
+    if (step == 0) {
+        *sub = t.glyph_set;
+        *result = t.glyph_set ? *result : 0;
+        return !t.glyph_set;
+    }
+    if (step == 1 && *result && t.cursor) {
+        *sub = t.cursor;
+        return false;
+    }
+    return true;
+}
+
+bool sound_load(Movie *m, zeb_wad *wad, uint32_t, int *result, Movie **)
+{
+    *result = media.load_sound(m, wad);
+    return true;
+}
+
+bool music_load(Movie *m, zeb_wad *wad, uint32_t, int *result, Movie **)
+{
+    if (m->music.file) *result = media.load_music(m->music.file, wad);
+    return true;
+}
+
+void display_unload(Movie *m)
+{
+    if (m->display.surface) media.unload_display(m);
+}
+
+void sound_unload(Movie *m)
+{
+    media.unload_sound(m);
+}
+
+void music_unload(Movie *m)
+{
+    if (m->music.file) media.unload_music(m->music.file);
 }

@@ -5,6 +5,7 @@
 #include "zeb_movie_play.h"
 
 #include "zeb_main_loop.h"
+#include "zeb_movie_type_work.h"
 
 static Movie *child_at(Movie *m, uint32_t i)
 {
@@ -163,14 +164,23 @@ void parallel_update(Movie *m, zeb_frame_state *fs)
 // ---------------------------------------------------------------------------
 // Fork
 
+// A fork makes at most MOVIE_FORK_COUNT_MAX copies of its children, and none
+// while MOVIE_FORKED_MAX copies wait in forked_movies: forks inside forks (or
+// a fork replayed by a sequence every frame) multiply, and must not freeze the
+// game.
 void fork_start(Movie *m, zeb_frame_state *fs)
 {
     m->flags |= MOVIE_DONE;
     const Transform top = *transform_top();
-    for (uint32_t copy = 0; copy < m->fork.copies; copy++) {
+    const uint32_t copies = m->fork.copies < MOVIE_FORK_COUNT_MAX ? m->fork.copies : MOVIE_FORK_COUNT_MAX;
+    for (uint32_t copy = 0; copy < copies; copy++) {
         for (uint32_t i = 0; i < m->fork.children.count; i++) {
             Movie *c = child_at(m, i);
             if (!c) continue;
+            if (forked_movies()->count >= MOVIE_FORKED_MAX) {
+                zeb_warn("fork: %u forked copies are waiting already", MOVIE_FORKED_MAX);
+                return;
+            }
             Movie *inst = movie_instantiate(c);
             if (!(inst->flags & MOVIE_ABSOLUTE)) {
                 Movie *box = movie_new(MOVIE_BOX);
@@ -281,6 +291,15 @@ void tween_color_start(Movie *m, zeb_frame_state *fs)
     m->tween_color.cur_color = m->tween_color.from;
     if (!m->duration) m->flags |= MOVIE_DONE;
     children_start(m, fs);
+}
+
+// The tint reaches everything drawn below the tween.
+void tween_color_draw(Movie *m, SurfaceEntry *target)
+{
+    Transform *t = transform_top();
+    t->colour = m->tween_color.cur_color;
+    t->colour_set = 1;
+    children_draw(m, target);
 }
 
 void tween_color_update(Movie *m, zeb_frame_state *fs)

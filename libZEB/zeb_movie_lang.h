@@ -178,6 +178,12 @@ struct MovieAttrValue {
 // overwrites what an earlier one set; placements, blend bits and curve
 // segments accumulate. Takes ownership of the value's text, movie and points.
 void movie_apply_attr(Movie *m, MovieAttrValue *v);
+// The limits of what a file may ask the player to multiply: a fork's "-count"
+// (MOVIE_FORK_COUNT_MAX copies) and a display's "-pre-scale" (MOVIE_PRE_SCALE_MAX
+// each way). For a value beyond them, writes the problem ("-count 503509 is
+// over the limit of 1000") into buf and returns 1; otherwise 0. The parser
+// records it and the file still loads: movie_apply_attr clamps the value.
+int movie_attr_limit_problem(const MovieAttrValue *v, char *buf, size_t size);
 // Releases what an unapplied value owns.
 void movie_attr_value_free(MovieAttrValue *v);
 // The steps after a body's children are attached: moves cargo children of

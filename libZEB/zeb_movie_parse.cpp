@@ -18,88 +18,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zeb_movie_types.h"
 #include "zeb_wad.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// Which types accept which attribute, and with which value form.
-
-constexpr uint32_t bit(MovieType t) { return 1u << t; }
-
-constexpr uint32_t GROUPS = bit(MOVIE_PARALLEL) | bit(MOVIE_SEQUENCE);
-constexpr uint32_t TWEENS = bit(MOVIE_TWEEN_LINEAR) | bit(MOVIE_TWEEN_BEZIER) |
-                            bit(MOVIE_TWEEN_ALPHA) | bit(MOVIE_TWEEN_COLOR);
-constexpr uint32_t VISUALS = bit(MOVIE_DISPLAY) | bit(MOVIE_FILL_RECT);
-constexpr uint32_t ALL_TIMED = GROUPS | bit(MOVIE_BOX) | bit(MOVIE_MOUSE_ACTION) |
-                               bit(MOVIE_DISPLAY_TEXT) | TWEENS | VISUALS | bit(MOVIE_DELAY) |
-                               bit(MOVIE_SOUND);
-constexpr uint32_t PLACED = GROUPS | bit(MOVIE_BOX) | bit(MOVIE_FORK) | bit(MOVIE_MOUSE_ACTION) |
-                            bit(MOVIE_DISPLAY_TEXT) | VISUALS;
-constexpr uint32_t DEPTH = PLACED | TWEENS;
-constexpr uint32_t GRAVITY = GROUPS | bit(MOVIE_BOX) | bit(MOVIE_FORK) | bit(MOVIE_MOUSE_ACTION) |
-                             bit(MOVIE_TWEEN_LINEAR) | bit(MOVIE_TWEEN_BEZIER) | VISUALS;
-constexpr uint32_t ABSOLUTE = PLACED | bit(MOVIE_TWEEN_LINEAR) | bit(MOVIE_TWEEN_BEZIER);
-constexpr uint32_t MASS = GROUPS | bit(MOVIE_BOX) | bit(MOVIE_FORK) | bit(MOVIE_MOUSE_ACTION) | VISUALS;
-constexpr uint32_t EVERY = ((1u << MOVIE_MAX_TYPES) - 1) & ~(bit(MOVIE_UNDEF) | bit(MOVIE_REF) |
-                                                           bit(MOVIE_CARGO) | bit(MOVIE_WAIT));
-constexpr uint32_t TEXT = bit(MOVIE_DISPLAY_TEXT);
-constexpr uint32_t GLYPHS = bit(MOVIE_GLYPH_SET);
-constexpr uint32_t BEZIER = bit(MOVIE_TWEEN_BEZIER);
-
-constexpr uint32_t accepts[ATTR_COUNT_] = {
-    /* F */ bit(MOVIE_DISPLAY) | bit(MOVIE_SOUND) | bit(MOVIE_MUSIC),
-    /* FILL */ bit(MOVIE_FILL_RECT),
-    /* DUR */ ALL_TIMED,
-    /* Z */ DEPTH,
-    /* T0 */ BEZIER,
-    /* VOLUME */ bit(MOVIE_SOUND) | bit(MOVIE_MUSIC),
-    /* POS */ PLACED,
-    /* VELOCITY */ DEPTH,
-    /* FROM */ TWEENS,
-    /* TO */ bit(MOVIE_TWEEN_LINEAR) | bit(MOVIE_TWEEN_ALPHA) | bit(MOVIE_TWEEN_COLOR),
-    /* CONTROL_POINTS */ BEZIER,
-    /* USE_ACTION_CLOCK */ EVERY,
-    /* MONADIC */ EVERY,
-    /* G0 */ BEZIER, /* G1 */ BEZIER, /* C0 */ BEZIER, /* C1 */ BEZIER,
-    /* PRE_ROTATE */ bit(MOVIE_DISPLAY),
-    /* PRE_SCALE */ bit(MOVIE_DISPLAY),
-    /* LOOP */ GROUPS | bit(MOVIE_SOUND),
-    /* CYCLES */ bit(MOVIE_MUSIC),
-    /* FADE_IN */ bit(MOVIE_MUSIC),
-    /* FADE_OUT */ bit(MOVIE_MUSIC),
-    /* START_OFFSET */ bit(MOVIE_MUSIC),
-    /* CHANNEL */ bit(MOVIE_SOUND),
-    /* SHUFFLE */ GROUPS,
-    /* COALESCE */ bit(MOVIE_SOUND),
-    /* COUNT */ bit(MOVIE_FORK),
-    /* GRAVITY */ GRAVITY,
-    /* SALPHA */ VISUALS,
-    /* MASS */ MASS,
-    /* RECT */ bit(MOVIE_MOUSE_ACTION) | TEXT | bit(MOVIE_FILL_RECT),
-    /* COLOR */ GLYPHS | bit(MOVIE_FILL_RECT),
-    /* TEXT */ TEXT,
-    /* WRAP */ TEXT,
-    /* EDITABLE */ TEXT,
-    /* CURSOR */ TEXT,
-    /* GLYPHS_PER_SECOND */ TEXT,
-    /* CHOOSE_K */ GROUPS,
-    /* ABSOLUTE */ ABSOLUTE,
-    /* TOP_LEFT */ bit(MOVIE_MOUSE_ACTION) | VISUALS,
-    /* AUTO_TOGGLE */ bit(MOVIE_MOUSE_ACTION),
-    /* CMD */ bit(MOVIE_REPORT) | bit(MOVIE_WAIT),
-    /* FOLD_CASE */ GLYPHS,
-    /* GLYPH_WIDTH */ GLYPHS,
-    /* LINE_HEIGHT */ GLYPHS,
-    /* DEFAULT_GLYPH */ 0,
-    /* ALIGN_LEFT */ TEXT, /* ALIGN_RIGHT */ TEXT, /* ALIGN_CENTER */ TEXT,
-    /* VALIGN_TOP */ TEXT, /* VALIGN_BOTTOM */ TEXT, /* VALIGN_CENTER */ TEXT,
-    /* USE_GFX */ GLYPHS,
-    /* BLEND_ADDITIVE */ VISUALS, /* BLEND_DODGE */ VISUALS, /* BLEND_MULTIPLY */ VISUALS,
-    /* ONLY_ONE */ EVERY,
-    /* GLYPH */ GLYPHS,
-};
-static_assert(ATTR_GLYPH + 1 == ATTR_COUNT_);
+// The value form of each attribute. Which types take an attribute, and what
+// their bodies hold, is in the table of movie types.
 
 enum Form : uint8_t {
     F_NONE, F_WORD, F_STRING, F_BOOL, F_NUM, F_INT, F_TIME, F_TIME_RNUM, F_NUM_RNUM, F_POINT,
@@ -134,19 +60,9 @@ Form form_of(uint16_t attr, MovieType type)
     }
 }
 
-enum Content : uint8_t { C_GROUP, C_ONE, C_CARGO, C_ATTRS, C_DELAY };
-
-Content content_of(MovieType t)
+bool takes(MovieType type, uint16_t attr)
 {
-    switch (t) {
-    case MOVIE_PARALLEL: case MOVIE_SEQUENCE: case MOVIE_FORK: case MOVIE_MOUSE_ACTION:
-    case MOVIE_TWEEN_LINEAR: case MOVIE_TWEEN_BEZIER: case MOVIE_TWEEN_ALPHA: case MOVIE_TWEEN_COLOR:
-        return C_GROUP;
-    case MOVIE_BOX: case MOVIE_DISPLAY_TEXT: return C_ONE;
-    case MOVIE_CARGO: return C_CARGO;
-    case MOVIE_DELAY: return C_DELAY;
-    default: return C_ATTRS;
-    }
+    return attr < ATTR_COUNT_ && (movie_type_info(type)->attributes >> attr & 1u);
 }
 
 // ---------------------------------------------------------------------------
@@ -180,14 +96,48 @@ struct Parser {
     char *doc;             // a documentation comment waiting for its body
     uint32_t doc_base;
     const char *file;
+    zeb_array held;        // Held records: problems found before the file's end
 };
 
-void record(const Parser &p, const char *text)
+// A problem the file still loads with. It is held until the parse ends: a jam
+// later in the file records nothing at all, so held problems are dropped then.
+struct Held {
+    char *text;            // owned
+    int line;
+};
+
+void record_at(const Parser &p, const char *text, int line)
 {
     char buf[512];
     std::snprintf(buf, sizeof buf, "movie parse error: %s in file %s near line %d \n",
-                  text ? text : "NULL", p.file ? p.file : "null", p.sc.line);
-    load_problem_add(buf, p.file, p.sc.line);
+                  text ? text : "NULL", p.file ? p.file : "null", line);
+    load_problem_add(buf, p.file, line);
+}
+
+void hold(Parser &p, const char *text)
+{
+    Held h{str_dup(text), p.sc.line};
+    array_push_copy(&p.held, &h, sizeof h);
+}
+
+// Records the held problems in the order they were found (or only drops them).
+void release_held(Parser &p, bool record)
+{
+    for (uint32_t i = 0; i < p.held.count; i++) {
+        Held *h = array_item<Held>(&p.held, i);
+        if (record) record_at(p, h->text, h->line);
+        zeb_free(h->text);
+    }
+    array_free_storage(&p.held);
+}
+
+void record_held(Parser &p) { release_held(p, true); }
+
+// Records a problem that ends the parse, after those held so far.
+void record(Parser &p, const char *text)
+{
+    record_held(p);
+    record_at(p, text, p.sc.line);
 }
 
 Frame *top(Parser &p)
@@ -236,11 +186,15 @@ void deliver(Parser &p, Movie *m, bool into_attr)
         return;
     }
     if (f->nchildren++ == 0) p.entries++;  // the child list
-    switch (f->m->type) {
-    case MOVIE_BOX: f->m->box.child = m; break;
-    case MOVIE_DISPLAY_TEXT: f->m->display_text.glyph_set = m; break;
-    case MOVIE_CARGO: array_push(&f->m->cargo.children, m); break;
-    default: array_push(movie_children(f->m), m); break;
+    const MovieTypeInfo *info = movie_type_info(f->m->type);
+    if (info->body == BODY_ONE) {
+        Movie **slots[MOVIE_HELD_MAX];
+        info->held(f->m, slots);
+        *slots[0] = m;
+    } else if (info->body == BODY_CARGO) {
+        array_push(&f->m->cargo.children, m);
+    } else {
+        array_push(movie_children(f->m), m);
     }
 }
 
@@ -282,7 +236,7 @@ void close_body(Parser &p)
         zeb_array *c = &m->cargo.children;
         for (uint32_t i = 0; i < c->count; i++) {
             if (static_cast<Movie *>(array_get(c, i))->type != MOVIE_REF)
-                record(p, "Movies not allowed in cargo. Use $references instead.");
+                hold(p, "Movies not allowed in cargo. Use $references instead.");
         }
     }
     movie_attach_cargo(m);
@@ -510,6 +464,8 @@ Outcome attribute(Parser &p)
         movie_attr_value_free(&v);
         return o;
     }
+    char problem[128];
+    if (movie_attr_limit_problem(&v, problem, sizeof problem)) hold(p, problem);
     f = top(p);
     movie_apply_attr(f->m, &v);
     f->nattrs++;
@@ -519,13 +475,13 @@ Outcome attribute(Parser &p)
 
 Outcome body_step(Parser &p, Frame *f)
 {
-    Content c = content_of(f->m->type);
+    const MovieBodyShape c = movie_type_info(f->m->type)->body;
     switch (p.tok.kind) {
     case TOK_RBRACE: {
-        bool complete = c == C_GROUP || c == C_CARGO ? f->nchildren >= 1
-                        : c == C_ONE                 ? f->nchildren == 1
-                        : c == C_DELAY               ? f->nattrs == 1
-                                                     : true;
+        bool complete = c == BODY_GROUP || c == BODY_CARGO ? f->nchildren >= 1
+                        : c == BODY_ONE                    ? f->nchildren == 1
+                        : c == BODY_DELAY                  ? f->nattrs == 1
+                                                           : true;
         if (!complete) return SYNTAX;
         close_body(p);
         return advance(p) ? OK : JAMMED;
@@ -533,13 +489,13 @@ Outcome body_step(Parser &p, Frame *f)
     case TOK_DOC:
     case TOK_TYPE:
     case TOK_REF:
-        if (!(c == C_GROUP || c == C_CARGO || (c == C_ONE && f->nchildren == 0))) return SYNTAX;
+        if (!(c == BODY_GROUP || c == BODY_CARGO || (c == BODY_ONE && f->nchildren == 0))) return SYNTAX;
         return begin_movie(p, false);
     case TOK_ATTR:
     case TOK_GLYPH: {
         uint16_t attr = p.tok.kind == TOK_GLYPH ? uint16_t(ATTR_GLYPH) : p.tok.sub;
-        if (c == C_CARGO || f->nchildren > 0 || (c == C_DELAY && f->nattrs > 0)) return SYNTAX;
-        if (attr >= ATTR_COUNT_ || !(accepts[attr] & bit(f->m->type))) return SYNTAX;
+        if (c == BODY_CARGO || f->nchildren > 0 || (c == BODY_DELAY && f->nattrs > 0)) return SYNTAX;
+        if (!takes(f->m->type, attr)) return SYNTAX;
         return attribute(p);
     }
     default:
@@ -617,6 +573,7 @@ zeb_array *movie_parse_buffer(const char *text, size_t length)
     p.file = file_name ? file_name : "<memory buffer>";
     array_init(&p.frames);
     p.frames.step = 64;
+    array_init(&p.held);
     p.result = array_new();
     p.entries = 1;
 
@@ -624,6 +581,7 @@ zeb_array *movie_parse_buffer(const char *text, size_t length)
     while (o == OK) {
         if (!top(p) && p.tok.kind == TOK_END && p.result->count) {
             array_free_storage(&p.frames);
+            record_held(p);
             return p.result;
         }
         o = step(p);
@@ -641,6 +599,7 @@ zeb_array *movie_parse_buffer(const char *text, size_t length)
         }
     }
     drop_all(p);
+    release_held(p, false);  // a jam records nothing
     if (o == JAMMED) movie_scan_fatal(MOVIE_SCAN_JAMMED);
     return nullptr;
 }

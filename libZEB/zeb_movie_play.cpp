@@ -8,29 +8,9 @@
 #include "zeb_game_methods.h"
 #include "zeb_main_loop.h"
 #include "zeb_mouse.h"
+#include "zeb_movie_type_work.h"
+#include "zeb_movie_types.h"
 #include "zeb_surface.h"
-
-// Group and tween work (zeb_movie_groups.cpp).
-void box_start(Movie *m, zeb_frame_state *fs);
-void box_update(Movie *m, zeb_frame_state *fs);
-void box_draw(Movie *m, SurfaceEntry *target);
-void parallel_start(Movie *m, zeb_frame_state *fs);
-void parallel_update(Movie *m, zeb_frame_state *fs);
-void sequence_start(Movie *m, zeb_frame_state *fs);
-void sequence_update(Movie *m, zeb_frame_state *fs);
-void sequence_draw(Movie *m, SurfaceEntry *target);
-void chosen_draw(Movie *m, SurfaceEntry *target);
-void fork_start(Movie *m, zeb_frame_state *fs);
-void fork_update(Movie *m, zeb_frame_state *fs);
-void children_draw(Movie *m, SurfaceEntry *target);
-void tween_linear_start(Movie *m, zeb_frame_state *fs);
-void tween_children_update(Movie *m, zeb_frame_state *fs);
-void tween_bezier_start(Movie *m, zeb_frame_state *fs);
-void tween_bezier_update(Movie *m, zeb_frame_state *fs);
-void tween_alpha_start(Movie *m, zeb_frame_state *fs);
-void tween_alpha_update(Movie *m, zeb_frame_state *fs);
-void tween_color_start(Movie *m, zeb_frame_state *fs);
-void tween_color_update(Movie *m, zeb_frame_state *fs);
 
 zeb_array transform_stack = {0, 0, 16, nullptr};
 static zeb_array forked = {0, 0, 16, nullptr};
@@ -103,25 +83,26 @@ void transform_push_movie(const Movie *m)
 }
 
 // ---------------------------------------------------------------------------
-// Per-type table
+// Work shared by several types, and the per-type table the media modules may
+// change
 
-static void delay_like_update(Movie *m, zeb_frame_state *fs)
+void delay_like_update(Movie *m, zeb_frame_state *fs)
 {
     movie_time_check(m, fs);
 }
 
-static void end_at_once(Movie *m, zeb_frame_state *)
+void end_at_once(Movie *m, zeb_frame_state *)
 {
     m->flags |= MOVIE_DONE;
 }
 
-static void display_draw(Movie *m, SurfaceEntry *target)
+void display_draw(Movie *m, SurfaceEntry *target)
 {
     const Transform *t = transform_top();
     draw_movie_display(m, target, t->x, t->y, t->z, t->alpha);
 }
 
-static void fill_rect_draw(Movie *m, SurfaceEntry *target)
+void fill_rect_draw(Movie *m, SurfaceEntry *target)
 {
     const Transform *t = transform_top();
     draw_movie_fill_rect(m, target, t->x, t->y, t->z, t->alpha, t->colour_set != 0, t->colour);
@@ -129,42 +110,12 @@ static void fill_rect_draw(Movie *m, SurfaceEntry *target)
 
 static constexpr MovieTypeOps NO_OPS = {nullptr, nullptr, nullptr, nullptr};
 
-static MovieTypeOps own_ops(MovieType type)
-{
-    switch (type) {
-    case MOVIE_BOX: return {box_start, box_update, box_draw, nullptr};
-    case MOVIE_PARALLEL: return {parallel_start, parallel_update, chosen_draw, nullptr};
-    case MOVIE_FORK: return {fork_start, fork_update, nullptr, nullptr};
-    case MOVIE_MOUSE_ACTION:
-        return {mouse_action_start, mouse_action_update, mouse_action_draw, nullptr};
-    case MOVIE_SEQUENCE: return {sequence_start, sequence_update, sequence_draw, nullptr};
-    case MOVIE_DISPLAY: return {nullptr, delay_like_update, display_draw, nullptr};
-    case MOVIE_FILL_RECT: return {nullptr, delay_like_update, fill_rect_draw, nullptr};
-    case MOVIE_REPORT: return {report_start, nullptr, nullptr, nullptr};
-    case MOVIE_TWEEN_LINEAR:
-        return {tween_linear_start, tween_children_update, children_draw, nullptr};
-    case MOVIE_TWEEN_BEZIER:
-        return {tween_bezier_start, tween_bezier_update, children_draw, nullptr};
-    case MOVIE_TWEEN_ALPHA:
-        return {tween_alpha_start, tween_alpha_update, children_draw, nullptr};
-    case MOVIE_TWEEN_COLOR:
-        return {tween_color_start, tween_color_update, children_draw, nullptr};
-    case MOVIE_DELAY: return {nullptr, delay_like_update, nullptr, nullptr};
-    // Text: the glyph-set and text module installs its own work.
-    case MOVIE_DISPLAY_TEXT: return {nullptr, delay_like_update, nullptr, nullptr};
-    // Sounds and music end at once; the sound module installs the playing.
-    case MOVIE_SOUND:
-    case MOVIE_MUSIC: return {end_at_once, delay_like_update, nullptr, nullptr};
-    default: return NO_OPS;
-    }
-}
-
 static MovieTypeOps type_ops[MOVIE_MAX_TYPES];
 static bool type_ops_ready = false;
 
 static void type_ops_init(void)
 {
-    for (uint32_t t = 0; t < MOVIE_MAX_TYPES; t++) type_ops[t] = own_ops(MovieType(t));
+    for (uint32_t t = 0; t < MOVIE_MAX_TYPES; t++) type_ops[t] = movie_type_info(t)->play;
     type_ops_ready = true;
 }
 
@@ -179,7 +130,7 @@ void movie_set_type_ops(MovieType type, const MovieTypeOps *ops)
 {
     if (!type_ops_ready) type_ops_init();
     if (type >= MOVIE_MAX_TYPES) return;
-    type_ops[type] = ops ? *ops : own_ops(type);
+    type_ops[type] = ops ? *ops : movie_type_info(type)->play;
 }
 
 // ---------------------------------------------------------------------------
@@ -311,11 +262,6 @@ void movie_draw(Movie *m, SurfaceEntry *target)
         return;
     }
     transform_push_movie(m);
-    if (m->type == MOVIE_TWEEN_COLOR) {
-        Transform *t = transform_top();
-        t->colour = m->tween_color.cur_color;
-        t->colour_set = 1;
-    }
     const MovieTypeOps *ops = movie_type_ops(m->type);
     if (ops->draw) ops->draw(m, target);
     transform_pop();
@@ -374,55 +320,64 @@ uint32_t movie_overshoot(const Movie *m)
     return m->overshoot;
 }
 
+bool movie_is_endless(const Movie *m)
+{
+    const auto endless = m ? movie_type_info(m->type)->endless : nullptr;
+    return endless && endless(m);
+}
+
 static bool child_endless(const Movie *m, uint32_t i)
 {
     const Movie *c = static_cast<const Movie *>(array_get(movie_children(m), i));
     return c && movie_is_endless(c);
 }
 
-bool movie_is_endless(const Movie *m)
+bool ref_is_endless(const Movie *m)
 {
-    if (!m) return false;
-    const bool timeless = m->duration == 0;
-    switch (m->type) {
-    case MOVIE_REF:
-        if (m->ref.owns_target && !m->ref.target) return false;
-        return m->ref.target && movie_is_endless(m->ref.target);
-    case MOVIE_BOX: return timeless && m->box.child && movie_is_endless(m->box.child);
-    case MOVIE_PARALLEL:
-    case MOVIE_SEQUENCE: {
-        const zeb_array *ch = movie_children(m);
-        if (!timeless || !ch->count) return false;
-        uint16_t loop = m->type == MOVIE_PARALLEL ? m->parallel.loop : m->sequence.loop;
-        if (loop == 0) return true;
-        uint32_t n = movie_chosen_count(m);
-        if (m->type == MOVIE_SEQUENCE) {
-            for (uint32_t i = 0; i < n; i++)
-                if (child_endless(m, i)) return true;
-            return false;
-        }
+    if (m->ref.owns_target && !m->ref.target) return false;
+    return m->ref.target && movie_is_endless(m->ref.target);
+}
+
+bool box_is_endless(const Movie *m)
+{
+    return m->duration == 0 && m->box.child && movie_is_endless(m->box.child);
+}
+
+// A sequence with an endless child, a parallel of endless children, or
+// either looping forever; never while a duration ends it.
+bool group_is_endless(const Movie *m)
+{
+    const zeb_array *ch = movie_children(m);
+    if (m->duration != 0 || !ch->count) return false;
+    uint16_t loop = m->type == MOVIE_PARALLEL ? m->parallel.loop : m->sequence.loop;
+    if (loop == 0) return true;
+    uint32_t n = movie_chosen_count(m);
+    if (m->type == MOVIE_SEQUENCE) {
         for (uint32_t i = 0; i < n; i++)
-            if (!child_endless(m, i)) return false;
-        return true;
-    }
-    case MOVIE_MOUSE_ACTION: {
-        if (!timeless) return false;
-        for (uint32_t i = 0; i < m->mouse_action.children.count; i++)
             if (child_endless(m, i)) return true;
         return false;
     }
-    case MOVIE_DISPLAY:
-    case MOVIE_FILL_RECT:
-    case MOVIE_TWEEN_LINEAR:
-    case MOVIE_TWEEN_BEZIER:
-    case MOVIE_TWEEN_ALPHA:
-    case MOVIE_TWEEN_COLOR:
-    case MOVIE_DELAY:
-    case MOVIE_DISPLAY_TEXT: return timeless;
-    case MOVIE_SOUND:
-    case MOVIE_MUSIC: return true;
-    default: return false;
-    }
+    for (uint32_t i = 0; i < n; i++)
+        if (!child_endless(m, i)) return false;
+    return true;
+}
+
+bool mouse_action_is_endless(const Movie *m)
+{
+    if (m->duration != 0) return false;
+    for (uint32_t i = 0; i < m->mouse_action.children.count; i++)
+        if (child_endless(m, i)) return true;
+    return false;
+}
+
+bool timeless_is_endless(const Movie *m)
+{
+    return m->duration == 0;
+}
+
+bool media_is_endless(const Movie *)
+{
+    return true;
 }
 
 int movie_time_check(Movie *m, zeb_frame_state *fs)

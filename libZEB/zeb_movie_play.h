@@ -5,8 +5,9 @@
 // of the current frame, end it when its time is up), draw (queue its draw
 // items) and stop. Each walks the movie tree: groups and tweens hand the calls
 // on to their children, media types do their own work. The work of each type
-// sits in a table of functions (movie_type_ops), so media modules (text,
-// sound, music) plug their own in with movie_set_type_ops.
+// sits in a table of functions (movie_type_ops) that starts from the table of
+// movie types (zeb_movie_types.h), so media modules (text, sound, music) plug
+// their own in with movie_set_type_ops.
 //
 // Position, opacity, depth and a colour override flow down the tree through
 // transform_stack: every entry point pushes the movie's transform before the
@@ -97,8 +98,12 @@ void movie_list_stop(zeb_array *list);
 uint32_t movie_list_prune(zeb_array *list);
 
 // The instances fork movies make (Movie pointers). The player only appends:
-// the game takes them over, updates, draws and frees them.
+// the game takes them over, updates, draws and frees them. A fork start makes
+// no more copies once the list holds MOVIE_FORKED_MAX (a copy already made
+// when its own nested fork reaches the limit is still added, so the list may
+// pass it by the depth of such nesting).
 zeb_array *forked_movies(void);
+constexpr uint32_t MOVIE_FORKED_MAX = 10000;
 
 // ---------------------------------------------------------------------------
 // Helpers for the work of the types

@@ -48,7 +48,9 @@ inline T *zeb_new_zeroed(size_t count = 1)
 
 // ---------------------------------------------------------------------------
 // Growable array. The element size is not stored; every operation that needs
-// it is told. Pointer arrays hold void * elements (8 bytes here).
+// it is told. Pointer arrays hold void * elements (8 bytes here). The capacity
+// is always a multiple of step: a short list grows one step at a time, a list
+// whose storage holds ZEB_ARRAY_LINEAR_STEPS steps doubles (array_reserve).
 
 struct zeb_array {
     uint32_t count;
@@ -58,6 +60,7 @@ struct zeb_array {
 };
 
 constexpr size_t ZEB_PTR = sizeof(void *);
+constexpr uint32_t ZEB_ARRAY_LINEAR_STEPS = 8;
 
 void array_init(zeb_array *a);
 zeb_array *array_new(void);

@@ -26,6 +26,7 @@ namespace {
 // Every name the game's code passes to require_movie, formats expanded.
 std::vector<std::string> required_names(void)
 {
+    char buf[48];
     std::vector<std::string> n = {
         "background", "VELLSPLASHNEW", "VELLSPLASHINGAME", "%Fall-1-Tween-Duration", "%Fall-1-Hold-Duration",
         "%Fall-2-Tween-Duration", "%Fall-3-Tween-Duration", "%Fall-3-Hold-Duration", "%Fall-4-Tween-Duration",
@@ -36,8 +37,31 @@ std::vector<std::string> required_names(void)
         "Block-Crack-Sound", "Debris-Land", "Block-Land-Sound", "BlockSlide1", "BlockSlide2", "BlockSlide3",
         "BlockSlide4", "Bad-Crumble", "Inline-Bonus-Flash", "Inline-Bonus-Riser-H", "Inline-Bonus-Riser-V",
         "Inline-Bonus-Riser-D", "Easter-Egg-Found", "Key-Shield-Glow", "Scrambler-Shield-Glow",
+        // Castles, shields, the end of a game and the screens.
+        "%castle-sound", "%castle-comp-sound", "%Cur-Castle-Params", "current-castle-gold", "KEYSHIELD",
+        "SCRAMBLERSHIELD", "Earn-Key-Shield", "Earn-Scrambler-Shield", "%Scram-Delay", "Invalid-Action",
+        "CASTLECOMPLETE", "%CC-Letters-Z", "%CC-Delay-Per-Line", "%Big-Scroll-Drop-Delay", "%CC-Score-Pos",
+        "%CC-Longest-Word-Pos", "%CC-Strongest-Word-Pos", "%CC-Time-Pos", "Castle-Next", "New-Game-Dialog",
+        "Game-Over-Dialog", "Game-Over-Dialog-NewGame", "VELLOPTIONS", "CHECKFULLSCREEN", "CHECKAUDIOON",
+        "CHECKHINTS", "CHECKACTION", "HIGHSCORESDIALOG", "HIGHSCORESSCROLL", "%High-Scores-Params",
+        "%High-Scores-Scroll-Params", "%HS-Cursor", "HSHourGlass", "hs_:", "CREDITS",
+        // The saved-game question, help, hints, information texts and extras.
+        "RETURNEDTOSAVED", "Help", "Help-Pts-15", "Help-Pts-30", "Help-Pts-45", "Help-Pts-90",
+        "Context-Help-First-Play", "Context-Help-First-Slidey", "Context-Help-First-Iron-Bars",
+        "Context-Help-First-Glow-Block", "Context-Help-First-Boner", "Context-Help-First-Key-Shield",
+        "Context-Help-First-Scrambler-Shield", "Context-Help-Key-No-Bars", "%Info-Text-Samples", "%Info-Text",
+        "Info-Text", "%Info-Text-Glyph-Set", "%Info-Text-Special", "%Info-Text-Normal", "Easter-Egg-Sunset",
+        "Easter-Egg-Zorbo", "Intro-Scroll-Tilde", "Options-Scroll-Tilde", "Highscores-Scroll-Tilde",
     };
-    char buf[48];
+    for (unsigned stage = 0; stage <= 10; stage++) {
+        std::snprintf(buf, sizeof buf, "castle-0/stage-%02u", stage);
+        n.push_back(buf);
+    }
+    for (char c = '0'; c <= '9'; c++) {
+        n.push_back(std::string("Cur-Castle-Digits-") + c);
+        n.push_back(std::string("hs_") + c);
+    }
+    for (char c = 'a'; c <= 'z'; c++) n.push_back(std::string("hs_") + c);
     for (char c = 'A'; c <= 'Z'; c++) {
         std::snprintf(buf, sizeof buf, "LTR-%c", c);
         n.push_back(buf);
@@ -180,6 +204,31 @@ TEST_F(DataContract, ParametersHaveTheirShape)
         EXPECT_EQ(t->type, MOVIE_SEQUENCE) << toggle;
         EXPECT_EQ(t->sequence.children.count, 2u) << toggle;
     }
+    for (const char *flight : {"Earn-Key-Shield", "Earn-Scrambler-Shield"}) {
+        Movie *m = top(flight);
+        ASSERT_NE(m, nullptr) << flight;
+        Movie *tween = movie_find(m, std::string(std::string("%") + flight + "-Tween").c_str());
+        ASSERT_NE(tween, nullptr) << flight;
+        EXPECT_EQ(tween->type, MOVIE_TWEEN_LINEAR) << flight;
+    }
+    for (const char *rows : {"%High-Scores-Params", "%High-Scores-Scroll-Params"}) {
+        Movie *m = top(rows);
+        ASSERT_NE(m, nullptr) << rows;
+        EXPECT_GT(m->duration, 0u) << rows << ": row pitch";
+        EXPECT_GT(m->body.mass, 0.0f) << rows << ": letter spacing";
+    }
+    Movie *samples = top("%Info-Text-Samples");
+    ASSERT_NE(samples, nullptr);
+    EXPECT_EQ(samples->type, MOVIE_SEQUENCE);
+    for (uint32_t i = 0; i < samples->sequence.children.count; i++)
+        EXPECT_EQ(static_cast<Movie *>(array_get(&samples->sequence.children, i))->type, MOVIE_DISPLAY_TEXT);
+    Movie *info = top("%Info-Text");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->type, MOVIE_DISPLAY_TEXT);
+    for (const char *set : {"%Info-Text-Special", "%Info-Text-Normal"}) {
+        ASSERT_NE(top(set), nullptr) << set;
+        EXPECT_EQ(top(set)->type, MOVIE_GLYPH_SET) << set;
+    }
     Movie *rising = top("%Rising-Bonus");
     ASSERT_NE(rising, nullptr);
     Movie *container = movie_find(rising, "%Rising-Container");
@@ -202,7 +251,35 @@ TEST_F(DataContract, AnimationsTheRulesWaitForReportAndEnd)
         {"BlockSlide4", "slidey-offscreen"},        {"Iron-Bars-3", "game-over"},
         {"Word-Submit-Button-Valid", "word-submit"}, {"Word-Submit-Button-Invalid", "word-submit"},
         {"VELLSPLASHINGAME", "backtogame/vellsplash"}, {"VELLSPLASHINGAME", "quit/vellsplash"},
+        {"background", "menu-button-clicked"},       {"background", "help-button-clicked"},
+        {"background", "newgame-button-clicked"},    {"background", "audio-toggle"},
+        {"background", "hints-toggle-on"},           {"background", "hints-toggle-off"},
+        {"CASTLECOMPLETE", "nextlevel/castlecomplete"}, {"New-Game-Dialog", "confirm/newgame"},
+        {"New-Game-Dialog", "cancel/newgame"},       {"Game-Over-Dialog", "continue/game-over-dialog"},
+        {"Game-Over-Dialog-NewGame", "continue/game-over-dialog"},
+        {"VELLOPTIONS", "toggle-fullscreen/options"}, {"VELLOPTIONS", "toggle-audio/options"},
+        {"VELLOPTIONS", "toggle-hints/options"},     {"VELLOPTIONS", "toggle-action/options"},
+        {"VELLOPTIONS", "accept/options"},           {"HIGHSCORESDIALOG", "highscores/back"},
+        {"HIGHSCORESSCROLL", "highscores/back"},     {"CREDITS", "credits-continue"},
+        {"KEYSHIELD", "key-shield-clicked"},         {"SCRAMBLERSHIELD", "scrambler-shield-clicked"},
+        {"Earn-Key-Shield", "earn-key-done"},        {"Earn-Scrambler-Shield", "earn-scrambler-done"},
+        {"VELLSPLASHINGAME", "options/vellsplash"},  {"VELLSPLASHINGAME", "highscores/vellsplash"},
+        {"VELLSPLASHNEW", "newgame/vellsplash"},     {"VELLSPLASHNEW", "options/vellsplash"},
+        {"VELLSPLASHNEW", "highscores/vellsplash"},  {"VELLSPLASHNEW", "quit/vellsplash"},
+        {"VELLSPLASHNEW", "intro-tilde"},           {"VELLOPTIONS", "options-tilde"},
+        {"HIGHSCORESDIALOG", "highscores-tilde"},    {"RETURNEDTOSAVED", "useSavedGame"},
+        {"RETURNEDTOSAVED", "IntroMenu"},            {"Help", "help-back"},
+        {"Info-Text", "info-text-done"},
     };
+    for (const char *panel : {"Context-Help-First-Play", "Context-Help-First-Slidey", "Context-Help-First-Iron-Bars",
+                              "Context-Help-First-Glow-Block", "Context-Help-First-Boner",
+                              "Context-Help-First-Key-Shield", "Context-Help-First-Scrambler-Shield",
+                              "Context-Help-Key-No-Bars"}) {
+        Movie *m = top(panel);
+        ASSERT_NE(m, nullptr) << panel;
+        EXPECT_TRUE(reports(m, "continue-context-help")) << panel;
+        EXPECT_TRUE(reports(m, "disable-context-help")) << panel;
+    }
     for (const auto &w : waits) {
         Movie *m = top(w.movie);
         ASSERT_NE(m, nullptr) << w.movie;
@@ -221,7 +298,9 @@ TEST_F(DataContract, AnimationsTheRulesWaitForReportAndEnd)
     std::vector<std::string> finite = {"Block-Crack", "Block-Crumble", "Bonus-Crumble", "Kshield-Crumble",
                                        "Sshield-Crumble", "Debris-Land", "BlockSlide4", "Bad-Crumble",
                                        "Inline-Bonus-Flash", "Inline-Bonus-Riser-H", "Inline-Bonus-Riser-V",
-                                       "Inline-Bonus-Riser-D", "Easter-Egg-Found"};
+                                       "Inline-Bonus-Riser-D", "Easter-Egg-Found", "Earn-Key-Shield",
+                                       "Earn-Scrambler-Shield", "Invalid-Action", "Castle-Next", "Info-Text",
+                                       "Easter-Egg-Zorbo"};
     for (unsigned k = 0; k < 4; k++) {
         finite.push_back("Iron-Bars-Form-" + std::to_string(k));
         finite.push_back("Iron-Bars-Unform-" + std::to_string(k));

@@ -13,6 +13,8 @@
 #include "vell_dict.h"
 #include "vell_game.h"
 #include "vell_menu.h"
+#include "vell_store_prefs.h"
+#include "vell_store_scores.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
 #include "zeb_harness.h"
@@ -171,7 +173,11 @@ TEST(GameOpening, TableResolvesGameSlotsAndInheritsTheRest)
         {"configure", f(t.configure), f(vell_configure)},
         {"load_data", f(t.load_data), f(vell_load_data)},
         {"load_movies", f(t.load_movies), f(vell_load_movies)},
+        {"bind_movies", f(t.bind_movies), f(vell_bind_movies)},
         {"begin", f(t.begin), f(vell_begin)},
+        {"load_settings", f(t.load_settings), f(prefs_load)},
+        {"load_scores", f(t.load_scores), f(scores_load)},
+        {"save_state", f(t.save_state), f(vell_save_state)},
         {"run", f(t.run), f(zeb_default_methods.run)},
         {"parse_args", f(t.parse_args), f(zeb_default_methods.parse_args)},
         {"open_archive", f(t.open_archive), f(zeb_default_methods.open_archive)},
@@ -181,7 +187,6 @@ TEST(GameOpening, TableResolvesGameSlotsAndInheritsTheRest)
         {"find_movie", f(t.find_movie), f(zeb_default_methods.find_movie)},
         {"request_quit", f(t.request_quit), f(zeb_default_methods.request_quit)},
         {"quit", f(t.quit), f(zeb_default_methods.quit)},
-        {"save_state", f(t.save_state), f(zeb_default_methods.save_state)},
     };
     for (const Row &r : rows) {
         EXPECT_EQ(r.got, r.want) << r.slot;
@@ -440,17 +445,22 @@ TEST(GameOpening, MenuCommands)
         {"quit/vellsplash", 1, 1, false},
         {"newgame/vellsplash", 1, 0, true},
         {"backtogame/vellsplash", 1, 0, true},
-        {"options/vellsplash", 1, 0, false},
-        {"highscores/vellsplash", 1, 0, false},
+        // "options/vellsplash" and "highscores/vellsplash" open their screens
+        // (tests/play/screens.play, with the real archive).
         {"tumblygames/vellsplash", 1, 0, false},
         {"checkup/vellsplash", 1, 0, false},
-        {"intro-tilde", 1, 0, false},
+        // "intro-tilde" shows its movie (tests/play/tildes.play).
         {"useSavedGame", 1, 0, false},
         {"IntroMenu", 1, 0, false},
         {"Quit/vellsplash", 0, 0, false},
         {"quit/vellsplash ", 0, 0, false},
         {"begin-preload", 0, 0, false},
     };
+    // The web links find no browser to start: PATH names an empty folder.
+    std::string saved_path = getenv("PATH") ? getenv("PATH") : "";
+    char empty[] = "/tmp/vell-no-browser.XXXXXX";
+    ASSERT_NE(mkdtemp(empty), nullptr);
+    setenv("PATH", empty, 1);
     for (bool game_screen : {false, true}) {
         for (const Row &r : rows) {
             Opening o;
@@ -469,6 +479,8 @@ TEST(GameOpening, MenuCommands)
             }
         }
     }
+    setenv("PATH", saved_path.c_str(), 1);
+    rmdir(empty);
 }
 
 TEST(GameOpening, InGameMenuClosesBackToTheScreenBeneath)

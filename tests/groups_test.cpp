@@ -185,6 +185,29 @@ TEST(Groups, ForkMakesIndependentCopiesWhereItStood)
     EXPECT_FALSE(movie_is_done(static_cast<Movie *>(array_get(copies, 0))));
 }
 
+TEST(Groups, ForksMakeABoundedNumberOfCopies)
+{
+    World w;
+    // A fork built by code with more copies than a file may ask for.
+    Movie *big = w.make("fork { fill-rect { -absolute true } }");
+    big->fork.copies = 5000;
+    start(big, 1000);
+    EXPECT_EQ(forked_movies()->count, MOVIE_FORK_COUNT_MAX);
+    movie_list_free(forked_movies());
+
+    // Forks inside forks multiply: a thousand times a thousand copies stop at
+    // the limit of waiting copies (passed by at most one per nesting level).
+    Movie *nested = w.make("fork { -count 1000 fork { -count 1000 fork { -count 1000 "
+                           "fill-rect { -absolute true } } } }");
+    start(nested, 1000);
+    EXPECT_GE(forked_movies()->count, MOVIE_FORKED_MAX);
+    EXPECT_LE(forked_movies()->count, MOVIE_FORKED_MAX + 2);
+    // No more while they wait for the game.
+    uint32_t waiting = forked_movies()->count;
+    start(big, 1016);
+    EXPECT_EQ(forked_movies()->count, waiting);
+}
+
 TEST(Groups, BorrowedBoxChildKeepsRunning)
 {
     World w;

@@ -83,6 +83,7 @@ TEST(MovieBuild, AttributesSetTheirFields)
              EXPECT_EQ(m->fork.copies, 4u);
              EXPECT_EQ(movie_children(m)->count, 2u);
          }},
+
         {"mouse-action { -rect (10, 20) -top-left true -auto-toggle false $a }",
          [](Movie *m) {
              EXPECT_EQ(m->mouse_action.rect.y, 20.0f);
@@ -305,6 +306,29 @@ TEST(MovieBuild, AttributesSetTheirFields)
         EXPECT_EQ(load_problem_count(), 0u);
         movie_tree_free(m);
     }
+}
+
+TEST(MovieBuild, CountsAndSizesThePlayerMultipliesAreClamped)
+{
+    // Each is reported once (see the parser's tests) and the file loads.
+    const BuildCase cases[] = {
+        {"fork { -count 503509 $a }", [](Movie *m) { EXPECT_EQ(m->fork.copies, MOVIE_FORK_COUNT_MAX); }},
+        {"fork { -count -1 $a }", [](Movie *m) { EXPECT_EQ(m->fork.copies, 0u); }},
+        {"display { -pre-scale (100, -17) }",
+         [](Movie *m) {
+             EXPECT_EQ(m->display.pre_scale.x, MOVIE_PRE_SCALE_MAX);
+             EXPECT_EQ(m->display.pre_scale.y, -MOVIE_PRE_SCALE_MAX);
+         }},
+    };
+    for (const BuildCase &c : cases) {
+        Movie *m = build(c.src);
+        if (!m) continue;
+        SCOPED_TRACE(c.src);
+        c.check(m);
+        EXPECT_EQ(load_problem_count(), 1u);
+        movie_tree_free(m);
+    }
+    load_problems_clear();
 }
 
 TEST(MovieBuild, CargoWithDefinitionsKeepsThem)

@@ -361,6 +361,40 @@ TEST(MovieModel, MonadicInstanceIsSharedAndNeverFreed)
     movie_free(plain);
 }
 
+TEST(MovieModel, OnlyTheSharedInstanceKeepsTheMonadicMark)
+{
+    // parallel A { parallel { -monadic true $A } }: the inner movie has no
+    // name, so it is not shared; its copy belongs to A's instance and goes
+    // with it (the sanitizer build checks that nothing is left over).
+    MonadicReset reset;
+    Movie *a = named(MOVIE_PARALLEL, "A");
+    Movie *inner = named(MOVIE_PARALLEL, nullptr);
+    inner->flags = MOVIE_MONADIC;
+    Movie *back = named(MOVIE_REF, "A");
+    back->ref.target = a;
+    add_child(inner, back);
+    add_child(a, inner);
+    for (int round = 0; round < 2; round++) {
+        Movie *i = movie_instantiate(a);
+        Movie *ii = static_cast<Movie *>(array_get(&i->parallel.children, 0));
+        EXPECT_NE(ii, inner);
+        EXPECT_EQ(ii->flags, MOVIE_INSTANCE);
+        movie_free(i);
+    }
+    // A named monadic movie's clone is shared only through movie_instantiate.
+    Movie *once = named(MOVIE_DELAY, "%Once");
+    once->flags = MOVIE_MONADIC;
+    Movie *plain_copy = movie_clone(once);
+    EXPECT_EQ(plain_copy->flags, MOVIE_INSTANCE);
+    movie_free(plain_copy);
+    EXPECT_EQ(movie_instantiate(once)->flags, MOVIE_INSTANCE | MOVIE_MONADIC);
+
+    inner->flags = 0;
+    movie_free(a);
+    once->flags = 0;
+    movie_free(once);
+}
+
 TEST(MovieModel, MonadicResetFreesNestedSharedInstances)
 {
     // Shared instances holding shared instances, whatever order the table

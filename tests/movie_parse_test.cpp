@@ -138,6 +138,14 @@ TEST_F(MovieParse, Grammar)
         {"cargo { display { -f a } $b fill-rect { } }", 1,
          {"Movies not allowed in cargo. Use $references instead.@1",
           "Movies not allowed in cargo. Use $references instead.@1"}},
+        // so do the limits of what the player multiplies (the values are clamped)
+        {"fork { -count 1000 $a } display { -pre-scale (-16, 16) }", 2, {}},
+        {"fork {\n -count 503509 $a }", 1, {"-count 503509 is over the limit of 1000@2"}},
+        {"fork { -count -2 $a } fork { -count 1001.5 $a }", 2,
+         {"-count -2 is below 0@1", "-count 1001 is over the limit of 1000@1"}},
+        {"display { -pre-scale (16.5, 1) }", 1, {"-pre-scale (16.5, 1) is over the limit of 16@1"}},
+        {"display { -pre-scale (1, -40) } $x display { -zz 1 }", -1,
+         {"-pre-scale (1, -40) is over the limit of 16@1", SYN, in("display")}},
     };
     for (const GrammarCase &c : cases) {
         Parsed r = parse(c.src);
@@ -221,6 +229,9 @@ TEST_F(MovieParse, BracketsJamTheScannerUnlessQuotedOrCommented)
         {"display { -f a] }", true},
         {"display display [", false},  // the syntax error comes first
         {"display { -f a } /* [ */ // ]\n", false},
+        // a problem the file would load with is dropped by a later jam
+        {"sequence { cargo { display { -f a } } $a }\n[", true},
+        {"fork { -count 5000 $a } [", true},
         {"display-text { -text \"[x]\" glyph-set { -ascii-[ $a -ascii-] $b } }", false},
     };
     for (auto &c : cases) {

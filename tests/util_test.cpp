@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <string>
+
+#include "zeb_harness.h"
 
 namespace {
 
@@ -81,11 +85,29 @@ TEST(Alloc, ZeroedAndGrow)
     zeb_free(nullptr);
 }
 
+TEST(Alloc, SizesTheHeaderCannotRecordAreFatal)
+{
+    // A block records its size in 32 bits: larger requests, and products that
+    // overflow, end the program instead of handing out a short block.
+    harness_session session;
+    const std::pair<size_t, size_t> requests[] = {{size_t(1) << 29, 8}, {SIZE_MAX / 2, 4}, {1, UINT32_MAX}};
+    for (const auto &request : requests) {
+        const size_t count = request.first, size = request.second;
+        testing::internal::CaptureStderr();
+        harness_exit_status st = harness_catch_exit([&] { zeb_alloc(count, size); });
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(st.ended && st.abnormal) << count << " x " << size;
+        EXPECT_NE(err.find("Out of memory"), std::string::npos) << err;
+    }
+}
+
 TEST(Array, GrowthFollowsTheStep)
 {
     struct Case {
         uint32_t step, pushes, capacity;
-    } cases[] = {{16, 1, 16}, {16, 16, 16}, {16, 17, 32}, {4, 4, 4}, {4, 5, 8}, {1024, 3, 1024}};
+    } cases[] = {{16, 1, 16}, {16, 16, 16}, {16, 17, 32}, {4, 4, 4}, {4, 5, 8}, {1024, 3, 1024},
+                 // a list whose storage holds eight steps doubles
+                 {4, 32, 32}, {4, 33, 64}, {4, 65, 128}, {16, 129, 256}, {1024, 8193, 16384}};
     for (const Case &c : cases) {
         zeb_array a;
         array_init(&a);
@@ -111,6 +133,35 @@ TEST(Array, FirstPushesAndReserve)
     EXPECT_EQ(a.capacity, 32u);
     EXPECT_EQ(array_get(&a, 0), &a);
     array_free_storage(&a);
+}
+
+TEST(Array, LongListsGrowGeometricallyInWholeSteps)
+{
+    // A million pushes regrow the storage a few dozen times, not n / step
+    // times; every capacity is a multiple of the step.
+    for (uint32_t step : {16u, 12u, 1000u}) {
+        zeb_array a;
+        array_init(&a);
+        a.step = step;
+        uint32_t grows = 0, cap = 0;
+        for (uint32_t i = 0; i < 1000000; i++) {
+            array_push(&a, reinterpret_cast<void *>(uintptr_t(i)));
+            if (a.capacity != cap) {
+                grows++;
+                cap = a.capacity;
+                EXPECT_EQ(cap % step, 0u) << step;
+                EXPECT_GE(cap, a.count);
+            }
+        }
+        EXPECT_LE(grows, ZEB_ARRAY_LINEAR_STEPS + 20) << step;
+        EXPECT_EQ(array_get(&a, 999999), reinterpret_cast<void *>(uintptr_t(999999)));
+        // A reservation beyond double the capacity takes the next multiple
+        // of the step above it.
+        array_reserve(&a, 5 * a.capacity, ZEB_PTR);
+        EXPECT_EQ(a.capacity % step, 0u);
+        EXPECT_EQ(a.capacity, 5 * cap + step);
+        array_free_storage(&a);
+    }
 }
 
 TEST(Array, CompactHoleAndPop)

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "vell_bars.h"
+#include "vell_castle.h"
+#include "vell_extras.h"
+#include "vell_scores.h"
+#include "vell_store_scores.h"
 #include "vell_clock.h"
 #include "vell_falls.h"
 #include "vell_store_save.h"
@@ -199,6 +203,100 @@ TEST(SavedGame, TextsWithoutTheirZeroAreEndedAnyway)
     ASSERT_NE(t, nullptr);
     EXPECT_STREQ(array_item<PlayedWord>(&t->played, 0)->word, "cats");
     save_free(t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shields, ThresholdsOfTheCastle)
+{
+    game.castle = 2;
+    EXPECT_EQ(next_key_at(28000), 28500u);
+    EXPECT_EQ(next_key_at(28500), 28500u);
+    EXPECT_EQ(next_key_at(28600), 38500u);
+    EXPECT_EQ(next_scrambler_at(23490), 23500u);
+    EXPECT_EQ(next_scrambler_at(23600), 33500u);
+    game.castle = 0;
+    EXPECT_EQ(next_scrambler_at(3490), 3500u);
+    EXPECT_EQ(next_stage_at(), 1000u);
+    EXPECT_EQ(next_castle_at(), 10000u);
+}
+
+TEST(HighScores, FiveEntriesRankAndCut)
+{
+    scores_clear();
+    for (uint32_t s : {900u, 800u, 700u, 600u, 500u}) scores_append(s, "x", 0);
+    EXPECT_GE(score_offer(500), SCORE_NO_RANK);
+    EXPECT_EQ(score_offer(501), 4u);
+    EXPECT_EQ(high_scores.entries.count, 6u);
+    EXPECT_EQ(score_offer(950), 0u);
+    // Equal scores: the newcomer goes after those already there.
+    EXPECT_EQ(score_offer(800), 3u);
+    scores_clear();
+    EXPECT_EQ(score_offer(0), 0u);
+    scores_clear();
+}
+
+TEST(HighScores, FileValues)
+{
+    scores_clear();
+    const struct {
+        const char *value;
+        int kept;
+        uint32_t score;
+        int action;
+    } cases[] = {
+        {"ann,1200,1", 1, 1200, 1}, {"bob,1200", 1, 1200, 0}, {"cy,0x10,0", 1, 16, 0},
+        {",1200,1", 0, 0, 0},       {"dee,", 0, 0, 0},        {"nocomma", 0, 0, 0},
+        {"eve,300,2", 1, 300, 0},   {"big name,7,1", 1, 7, 1},
+    };
+    for (const auto &c : cases) {
+        uint32_t before = high_scores.entries.count;
+        EXPECT_EQ(scores_parse_value(c.value), c.kept) << c.value;
+        if (!c.kept) continue;
+        ASSERT_EQ(high_scores.entries.count, before + 1);
+        const ScoreEntry *e = score_entry(before);
+        EXPECT_EQ(e->score, c.score) << c.value;
+        EXPECT_EQ(e->action, c.action) << c.value;
+    }
+    scores_clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Extras, InformationTextFillsOnePlaceholderKind)
+{
+    game.castle = 0;
+    game.shown_score = 1000;
+    int special = 0;
+    char *t = info_text_fill("Key at %Next-Key%, castle at %Next-Castle%.", &special);
+    EXPECT_STREQ(t, "Key at 8500, castle at %Next-Castle%.");
+    EXPECT_EQ(special, 0);
+    zeb_free(t);
+    t = info_text_fill("%Special%Castle at %Next-Castle%!", &special);
+    EXPECT_STREQ(t, "Castle at 10000!");
+    EXPECT_EQ(special, 1);
+    zeb_free(t);
+    game.shown_score = 3600;
+    t = info_text_fill("%Next-Scrambler%", &special);
+    EXPECT_STREQ(t, "13500");
+    zeb_free(t);
+    game.shown_score = 0;
+}
+
+TEST(Extras, LetterGridAndWebAddress)
+{
+    EXPECT_EQ(letter_grid_at(515, 100), 'S');
+    EXPECT_EQ(letter_grid_at(510 + 18.75f * 2 + 1, 95 + 18.84f * 1 + 1), 'T');
+    EXPECT_EQ(letter_grid_at(659, 207), 'L');
+    EXPECT_EQ(letter_grid_at(509, 100), 0);
+    EXPECT_EQ(letter_grid_at(515, 209), 0);
+    char *url = web_page_address("vell-home");
+    EXPECT_STREQ(url, "https://www.tumblygames.example/go/?x=game&t=vellcastle&v=1.07&os=win&b=vell-home");
+    zeb_free(url);
 }
 
 }  // namespace

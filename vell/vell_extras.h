@@ -1,7 +1,23 @@
-// vell_extras: the guidance layer and the extras of the game screen: the
-// two toggles of the backdrop (sound, hints), context help panels and the
-// easter eggs.
+// vell_extras: the guidance layer and the extras of the game screen.
+//
+// - The help overlay ("Help"), with every block's letter value shown on it;
+//   play pauses while it is up.
+// - Context help: eight panels, each shown the first time something new
+//   turns up (while hints are on); a queue of which only the first is shown,
+//   play paused while it is up.
+// - The two toggles of the backdrop, sound and hints.
+// - The rotating information texts, with the distances to the next key,
+//   scrambler and castle filled in.
+// - Pages of our web site, opened in the desktop browser.
+// - The easter eggs: reversed words (vell_select), "zorbo", the sunset
+//   behind a word typed on the help page's letter grid, and the three tildes
+//   (title menu, options, high scores) that together open the credits.
 #pragma once
+
+#include <cstdint>
+
+struct Movie;
+struct SurfaceEntry;
 
 enum context_help_panel : unsigned {
     CONTEXT_HELP_FIRST_PLAY = 0,
@@ -14,10 +30,19 @@ enum context_help_panel : unsigned {
     CONTEXT_HELP_KEY_NO_BARS = 7,
 };
 
-// Shows panel k the first time it is asked for while play runs.
+// Shows panel k if play runs freely and it has not been shown.
 void context_help_show(unsigned k);
-// Submitting the letters "zorbo".
-void zorbo_egg_start(void);
+// "continue-context-help": the first panel goes, the next (if any) shows.
+void context_help_continue(void);
+// "disable-context-help": hints off, then continue.
+void context_help_disable(void);
+// The panel on show, or none.
+Movie *context_help_current(void);
+
+// The help overlay: "help-button-clicked" and "help-back".
+void help_open(void);
+void help_close(void);
+void help_button(void);
 
 // The backdrop's toggles ("%Audio-Toggle", "%Hints-Toggle"): each a sequence
 // whose current child is the face shown. Set shows face `index`; flip moves
@@ -28,3 +53,27 @@ constexpr const char *AUDIO_TOGGLE = "%Audio-Toggle";
 constexpr const char *HINTS_TOGGLE = "%Hints-Toggle";
 // Hints on: every panel may show again; off: none shows. Sets the toggle.
 void hints_set(int on);
+
+// Information texts: restarted by every game; "info-text-done" shows the next.
+void info_texts_start(void);
+void info_text_next(void);
+// The text of an information sample with its placeholders filled in (a new
+// string); *special is set when the sample was marked "%Special%".
+char *info_text_fill(const char *sample, int *special);
+
+// Opens the page with the tag in the browser ("vell-home", "vell-checkup").
+void web_page_open(const char *tag);
+// The address web_page_open opens (a new string).
+char *web_page_address(const char *tag);
+
+// Easter eggs.
+void zorbo_egg_start(void);
+// A click at a world point while the help overlay is up.
+void letter_grid_click(float x, float y);
+// The letter of the grid at a world point, or 0 off the grid.
+char letter_grid_at(float x, float y);
+
+enum tilde_kind : unsigned { TILDE_INTRO = 0, TILDE_OPTIONS = 1, TILDE_SCORES = 2 };
+// Shows or hides the screen's tilde; all three shown at once open the credits.
+void tilde_toggle(tilde_kind which);
+Movie *tilde_movie(tilde_kind which);

@@ -8,7 +8,9 @@
 #include "vell_menu.h"
 #include "vell_screen_game.h"
 #include "vell_state.h"
+#include "vell_files.h"
 #include "vell_store_prefs.h"
+#include "vell_store_save.h"
 #include "vell_store_scores.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
@@ -133,6 +135,13 @@ void vell_bind_movies(void)
     board_bind();
 }
 
+void vell_save_state(void)
+{
+    if (!game.in_progress) return;
+    const char *path = game_file_path(SAVE_FILE);
+    if (!path || !save_write(path)) zeb_fatal("Could not write to save file.");
+}
+
 static void open_game(void)
 {
     SavedGame *saved = vell_menu.saved;
@@ -160,6 +169,7 @@ void vell_methods_init(zeb_game_methods *table)
     table->load_data = vell_load_data;
     table->load_movies = vell_load_movies;
     table->bind_movies = vell_bind_movies;
+    table->save_state = vell_save_state;
     table->begin = vell_begin;
 }
 

@@ -17,6 +17,8 @@
 //                (board_bind)
 //   begin        parent first; the title menu (vell_menu.h), whose closing
 //                opens the game screen
+//   load_settings, load_scores   the preference and high-score files
+//   save_state   a game in progress is written to the saved-game file
 #pragma once
 
 #include <cstddef>
@@ -52,6 +54,7 @@ void vell_configure(void);
 void vell_load_data(void);
 void vell_load_movies(void);
 void vell_bind_movies(void);
+void vell_save_state(void);
 void vell_begin(void);
 
 // Allocator priming: `count` blocks of `size` bytes are allocated and freed

@@ -5,9 +5,12 @@
 
 #include <cstring>
 
+#include "vell_extras.h"
+#include "vell_files.h"
 #include "vell_screen_options.h"
 #include "vell_screen_scores.h"
 #include "vell_state.h"
+#include "vell_store_save.h"
 #include "zeb_draw.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
@@ -16,13 +19,19 @@
 #include "zeb_movie_play.h"
 #include "zeb_screen.h"
 
-vell_menu_state vell_menu = {nullptr, nullptr, nullptr, 0, nullptr, nullptr, {0, 0, 4, nullptr}};
+vell_menu_state vell_menu = {nullptr, nullptr, 0, nullptr, nullptr, {0, 0, 4, nullptr}};
 void (*menu_game_open)(void) = nullptr;
 
 // ---------------------------------------------------------------------------
 // Commands
 
 namespace {
+
+void free_movie(Movie **m)
+{
+    if (*m) movie_free(*m);
+    *m = nullptr;
+}
 
 void command_quit(void)
 {
@@ -34,11 +43,20 @@ void command_close(void)
     menu_close();
 }
 
-// Commands whose screens and actions come with later parts of the game: they
-// are known, and ignored until then.
-void command_later(void)
+void command_use_saved(void)
 {
-    zeb_warn("menu command not available yet");
+    if (!vell_menu.saved) return;
+    free_movie(&vell_menu.prompt);
+    menu_close();
+}
+
+void command_decline_saved(void)
+{
+    if (!vell_menu.prompt && !vell_menu.saved) return;
+    free_movie(&vell_menu.prompt);
+    save_free(vell_menu.saved);
+    vell_menu.saved = nullptr;
+    save_delete();
 }
 
 void command_castle_sound(void)
@@ -59,19 +77,13 @@ constexpr menu_command_entry menu_commands[] = {
     {"backtogame/vellsplash", command_close},
     {"highscores/vellsplash", [] { scores_screen_open(0, 0); }},
     {"options/vellsplash", options_screen_open},
-    {"intro-tilde", command_later},
-    {"tumblygames/vellsplash", command_later},
-    {"checkup/vellsplash", command_later},
-    {"useSavedGame", command_later},
-    {"IntroMenu", command_later},
+    {"intro-tilde", [] { tilde_toggle(TILDE_INTRO); }},
+    {"tumblygames/vellsplash", [] { web_page_open("vell-home"); }},
+    {"checkup/vellsplash", [] { web_page_open("vell-checkup"); }},
+    {"useSavedGame", command_use_saved},
+    {"IntroMenu", command_decline_saved},
     {"sound/castle-sound", command_castle_sound},
 };
-
-void free_movie(Movie **m)
-{
-    if (*m) movie_free(*m);
-    *m = nullptr;
-}
 
 }  // namespace
 
@@ -94,6 +106,15 @@ int menu_command(const char *cmd)
 void menu_open(int in_game)
 {
     vell_menu.in_game = in_game;
+    if (!in_game && !game.in_progress && !vell_menu.saved) {
+        const char *path = game_file_path(SAVE_FILE);
+        vell_menu.saved = path ? save_read(path) : nullptr;
+        if (vell_menu.saved) {
+            free_movie(&vell_menu.prompt);
+            vell_menu.prompt = movie_instantiate(require_movie(MENU_SAVED_PROMPT));
+            movie_start(vell_menu.prompt, &frame_clock);
+        }
+    }
     if (!vell_menu.movie) {
         Movie *m = movie_instantiate(require_movie(in_game ? MENU_MOVIE_IN_GAME : MENU_MOVIE_NEW));
         m->body.pos = Vec2{0.0f, 0.0f};
@@ -114,10 +135,12 @@ int menu_close(void)
     }
     free_movie(&vell_menu.prompt);
     free_movie(&vell_menu.movie);
-    free_movie(&vell_menu.tilde);
+    if (tilde_movie(TILDE_INTRO)) tilde_toggle(TILDE_INTRO);
     vell_menu.screen = nullptr;
     screen_pop();
     if (last) menu_game_open();
+    save_free(vell_menu.saved);
+    vell_menu.saved = nullptr;
     // Time spent in the menu is not charged to the turn.
     if (game.action_mode) game.turn_reference = frame_clock.time;
     return 1;
@@ -154,7 +177,7 @@ void menu_update(zeb_frame_state *fs)
             return;
         }
     }
-    if (vell_menu.tilde) movie_update(vell_menu.tilde, fs);
+    movie_update(tilde_movie(TILDE_INTRO), fs);
     movie_list_update(&vell_menu.effects, fs);
     movie_list_prune(&vell_menu.effects);
 }
@@ -167,7 +190,7 @@ void menu_draw(SurfaceEntry *target)
     }
     if (vell_menu.movie)
         movie_draw_at(vell_menu.movie, target, ViewRect.x + ViewRect.w / 2, ViewRect.y + ViewRect.h / 2);
-    if (vell_menu.tilde) movie_draw(vell_menu.tilde, target);
+    movie_draw(tilde_movie(TILDE_INTRO), target);
 }
 
 void menu_report(zeb_array *reports)

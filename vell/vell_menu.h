@@ -1,9 +1,10 @@
 // vell_menu: the menu screen (the title menu at start, the menu during play).
 //
 // The menu holds an instance of "VELLSPLASHNEW" (title menu) or
-// "VELLSPLASHINGAME" (during play), the saved-game prompt while one is up,
-// and the tilde while it is shown. Its buttons report commands; the menu
-// matches each against its command table:
+// "VELLSPLASHINGAME" (during play) and, at the title menu when a saved game
+// was found, the prompt "RETURNEDTOSAVED" that offers it back
+// ("useSavedGame" resumes it, "IntroMenu" declines and deletes it). Its
+// buttons report commands; the menu matches each against its command table:
 //
 //   quit/vellsplash                        request_quit (saves, then quits)
 //   newgame/vellsplash, backtogame/vellsplash   close the menu
@@ -13,8 +14,7 @@
 //
 // Escape (unless the saved-game prompt is up) and closing the window quit as
 // well. Closing the menu with nothing beneath it opens the game through
-// menu_game_open; until a game screen provides it, commands that close the
-// start menu are refused and the menu stays.
+// menu_game_open (refused, the menu staying, while none is set).
 #pragma once
 
 #include <cstdint>
@@ -30,11 +30,11 @@ struct SavedGame;
 
 constexpr const char *MENU_MOVIE_NEW = "VELLSPLASHNEW";
 constexpr const char *MENU_MOVIE_IN_GAME = "VELLSPLASHINGAME";
+constexpr const char *MENU_SAVED_PROMPT = "RETURNEDTOSAVED";
 
 struct vell_menu_state {
     Movie *movie;        // the menu movie instance, or none
     Movie *prompt;       // the saved-game prompt, or none
-    Movie *tilde;        // the tilde, or none
     int in_game;         // opened from the game screen
     zeb_screen *screen;  // the menu's screen while it is on the stack
     SavedGame *saved;    // the saved game to resume when the start menu closes

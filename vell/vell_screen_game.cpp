@@ -3,6 +3,7 @@
 
 #include <SDL/SDL.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "vell_bars.h"
@@ -23,6 +24,7 @@
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
 #include "zeb_main_loop.h"
+#include "zeb_movie_export.h"
 #include "zeb_movie_play.h"
 #include "zeb_screen.h"
 #include "zeb_snd.h"
@@ -72,15 +74,14 @@ void play_sound_effect(const char *name)
     play_effect(movie_instantiate(require_movie(name)));
 }
 
-// Commands whose work arrives with the help layer and the online panel are
-// known here and do nothing yet.
+// The online panel's commands are known here and do nothing yet.
 constexpr game_command_entry game_commands_table[] = {
     {"block-cracks-done", RULE_ONCE, refill_after_word},
     {"block-crumble-start", RULE_ONCE, rising_bonus_show},
     {"ok-to-bump-castle-number-display", RULE_ANY, [] { game.castle_number_allowed = 1; }},
-    {"info-text-done", RULE_ANY, ignored},
-    {"help-back", RULE_ANY, ignored},
-    {"help-button-clicked", RULE_ANY, ignored},
+    {"info-text-done", RULE_ANY, info_text_next},
+    {"help-back", RULE_ANY, help_close},
+    {"help-button-clicked", RULE_ANY, help_button},
     {"newgame-button-clicked", RULE_IDLE, new_game_ask},
     {"confirm/newgame", RULE_ANY, new_game_confirm},
     {"cancel/newgame", RULE_ANY, new_game_cancel},
@@ -104,8 +105,8 @@ constexpr game_command_entry game_commands_table[] = {
     {"word-submit", RULE_PLAY, word_submit},
     {"hints-toggle-on", RULE_HINTS, [] { hints_set(1); context_help_show(CONTEXT_HELP_FIRST_PLAY); }},
     {"hints-toggle-off", RULE_HINTS, [] { hints_set(0); }},
-    {"disable-context-help", RULE_ANY, ignored},
-    {"continue-context-help", RULE_ANY, ignored},
+    {"disable-context-help", RULE_ANY, context_help_disable},
+    {"continue-context-help", RULE_ANY, context_help_continue},
     {"audio-toggle", RULE_IDLE, audio_toggle},
     {"nextlevel/castlecomplete", RULE_ANY, castle_next},
     {"game-over", RULE_ANY, game_over},
@@ -214,6 +215,10 @@ void game_event(SDL_Event *event)
 {
     switch (event->type) {
     case SDL_QUIT:
+        // The free-running movies go to standard output in the movie
+        // language, for whoever watches the console.
+        movie_list_export(&game.effect_movies, stdout);
+        std::fflush(stdout);
         game_methods->request_quit();
         break;
     case SDL_KEYDOWN: {
@@ -229,6 +234,7 @@ void game_event(SDL_Event *event)
             float x, y;
             screen_to_view(float(event->button.x), float(event->button.y), &x, &y);
             board_click(x, y);
+            letter_grid_click(x, y);
         }
         break;
     default:

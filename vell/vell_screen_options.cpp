@@ -27,7 +27,6 @@ struct OptionsScreen {
     Movie *audio;
     Movie *hints;
     Movie *action;       // made while the action mode is chosen
-    Movie *tilde;
 };
 OptionsScreen screen = {};
 
@@ -93,7 +92,7 @@ void options_update(zeb_frame_state *fs)
         options_screen_close();
         return;
     }
-    Movie *marks[] = {screen.fullscreen, screen.audio, screen.hints, screen.tilde, screen.action};
+    Movie *marks[] = {screen.fullscreen, screen.audio, screen.hints, tilde_movie(TILDE_OPTIONS), screen.action};
     for (Movie *m : marks) movie_update(m, fs);
 }
 
@@ -103,7 +102,7 @@ void options_draw(SurfaceEntry *target)
     for (Movie *m : {screen.movie, screen.fullscreen, screen.audio, screen.hints})
         if (m) movie_draw_at(m, target, cx, cy);
     movie_draw(screen.action, target);
-    movie_draw(screen.tilde, target);
+    movie_draw(tilde_movie(TILDE_OPTIONS), target);
 }
 
 void options_report(zeb_array *reports)
@@ -128,7 +127,7 @@ int options_command(const char *cmd)
         {"toggle-audio/options", toggle_audio},
         {"toggle-hints/options", toggle_hints},
         {"toggle-action/options", toggle_action},
-        {"options-tilde", [] {}},  // the tildes come with the extras
+        {"options-tilde", [] { tilde_toggle(TILDE_OPTIONS); }},
         {"accept/options", accept},
     };
     for (const auto &c : commands) {
@@ -165,7 +164,6 @@ void options_screen_close(void)
     screen.up = 0;
     held_free(&screen.movie);
     held_free(&screen.action);
-    held_free(&screen.tilde);
     screen_pop();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "vell_extras.h"
 #include "vell_files.h"
 #include "vell_scores.h"
 #include "vell_start.h"
@@ -23,7 +24,6 @@ struct ScoresScreen {
     int up;
     Movie *dialog;      // a box around the dialog movie
     ScoreRows rows;
-    Movie *tilde;
 };
 ScoresScreen screen = {};
 
@@ -37,7 +37,7 @@ void scores_update(zeb_frame_state *fs)
     movie_list_update(&screen.rows.names, fs);
     movie_list_update(&screen.rows.figures, fs);
     movie_update(screen.rows.cursor, fs);
-    movie_update(screen.tilde, fs);
+    movie_update(tilde_movie(TILDE_SCORES), fs);
 }
 
 void scores_draw(SurfaceEntry *target)
@@ -46,7 +46,7 @@ void scores_draw(SurfaceEntry *target)
     movie_list_draw(&screen.rows.names, target);
     movie_list_draw(&screen.rows.figures, target);
     movie_draw(screen.rows.cursor, target);
-    movie_draw(screen.tilde, target);
+    movie_draw(tilde_movie(TILDE_SCORES), target);
 }
 
 void scores_report(zeb_array *reports)
@@ -56,7 +56,7 @@ void scores_report(zeb_array *reports)
         const char *cmd = static_cast<const char *>(array_get(reports, i));
         if (!cmd) continue;
         if (std::strcmp(cmd, "highscores/back") == 0) scores_screen_close();
-        else if (std::strcmp(cmd, "highscores-tilde") == 0) ; // the tildes come with the extras
+        else if (std::strcmp(cmd, "highscores-tilde") == 0) tilde_toggle(TILDE_SCORES);
         else zeb_warn("Received unrecognized command \"%s\"", cmd);
         if (screens_changed || !screen.up) return;
     }
@@ -88,7 +88,6 @@ void scores_screen_close(void)
     int entry_mode = screen.rows.entry_mode;
     if (entry_mode) scores_save();
     held_free(&screen.dialog);
-    held_free(&screen.tilde);
     scores_rows_free(&screen.rows);
     screen.up = 0;
     if (entry_mode) {

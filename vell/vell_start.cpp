@@ -4,6 +4,7 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_castle.h"
+#include "vell_extras.h"
 #include "vell_files.h"
 #include "vell_store_prefs.h"
 #include "vell_store_save.h"
@@ -101,6 +102,7 @@ void game_start(SavedGame *saved)
         game.action_clock_frame = movie_instantiate(require_movie("Action-Clock-Frame"));
         movie_start(game.action_clock_frame, &frame_clock);
     }
+    info_texts_start();
     game.in_progress = 1;
     // A game once started or resumed has no saved copy until it is saved again.
     save_delete();

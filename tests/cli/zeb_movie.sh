@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # zeb-movie: problem listings of check (files and archives), exit statuses,
-# export of parsed files, and the scanner jam.
+# export of parsed files, the limits of counts, and the scanner jam.
 # Usage: zeb_movie.sh BIN_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -63,6 +63,14 @@ status=0
 out=$("$bin/zeb-movie" check --wad game.wad) || status=$?
 expect_status 1 "$status" "check --wad"
 [ "$out" = 'unresolved reference $missing' ] || fail "check --wad printed: $out"
+
+# a count past its limit is reported by name, at once (the file is not played)
+printf 'sequence Show {\n  -loop 2\n  fork { -count 503509 box { fill-rect { -rect (2, 3) } } }\n}\n' >fork.vud
+status=0
+out=$(timeout 10 "$bin/zeb-movie" check fork.vud) || status=$?
+expect_status 1 "$status" "check fork.vud"
+[ "$out" = 'movie parse error: -count 503509 is over the limit of 1000 in file fork.vud near line 3 ' ] ||
+    fail "check fork.vud printed: $out"
 
 # a bracket jams the scanner: status 2 and the message on stderr
 status=0

@@ -10,6 +10,16 @@
 #   #status N      the exit status vell-play must end with (default 0)
 #   #> LINE        a line the output must hold; the lines must appear in this
 #                  order (other output lines may come between them)
+#   #~ REGEX       a line matching the extended regular expression, in the
+#                  same order as the #> lines around it
+#   #data FILE LINE  a line of the game's file FILE before the run
+#   #saved         the saved game of the #= lines is also the player's
+#                  vm.save when the game starts
+#   #after CMD     a shell command run after the game ends, with BIN, DATA
+#                  (the game's folder) and WORK set; it must succeed
+#   #hints         context help panels as a new player sees them; without
+#                  it the preferences turn hints off, so that the panels do
+#                  not pause play in scripts about other rules
 #   #!> TEXT       standard error must contain TEXT
 # @WORK in the script stands for a scratch folder of the run.
 set -u
@@ -28,7 +38,12 @@ fi
 seed=$(sed -n 's/^#seed \([0-9][0-9]*\).*/\1/p' "$script" | head -n 1)
 want_status=$(sed -n 's/^#status \([0-9][0-9]*\).*/\1/p' "$script" | head -n 1)
 sed "s#@SAVE#$work/fixture.save#g; s#@WORK#$work#g" "$script" > "$work/script"
-mkdir -p "$work/data"
+mkdir -p "$work/data/vell-castle"
+grep -q '^#hints' "$script" || printf 'pref-hints=false\n' > "$work/data/vell-castle/vm.cnf"
+if grep -q '^#saved' "$script"; then cp "$work/fixture.save" "$work/data/vell-castle/vm.save"; fi
+sed -n 's/^#data \([^ ]*\) \(.*\)$/\1 \2/p' "$script" | while read -r file line; do
+    printf '%s\n' "$line" >> "$work/data/vell-castle/$file"
+done
 "$bin/vell-play" --wad "$wad" --data-dir "$work/data" --seed "${seed:-1}" "$work/script" \
     > "$work/out" 2> "$work/err"
 status=$?
@@ -41,13 +56,22 @@ fail() {
 }
 
 [ "$status" = "${want_status:-0}" ] || fail "exit status $status, expected ${want_status:-0}"
-sed -n 's/^#> \{0,1\}//p' "$script" > "$work/expected"
+sed -n 's/^#\([>~]\) \{0,1\}/\1/p' "$script" > "$work/expected"
 awk -v expected="$work/expected" '
-    BEGIN { n = 0; while ((getline line < expected) > 0) want[n++] = line; i = 0 }
-    i < n && $0 == want[i] { i++ }
+    BEGIN {
+        n = 0
+        while ((getline line < expected) > 0) { kind[n] = substr(line, 1, 1); want[n++] = substr(line, 2) }
+        i = 0
+    }
+    i < n && ((kind[i] == ">" && $0 == want[i]) || (kind[i] == "~" && $0 ~ want[i])) { i++ }
     END { if (i < n) { print "missing or out of order: \"" want[i] "\""; exit 1 } }
 ' "$work/out" > "$work/check" || fail "$(cat "$work/check")"
 while IFS= read -r text; do
     grep -qF -- "$text" "$work/err" || fail "standard error lacks \"$text\""
 done < <(sed -n 's/^#!> \{0,1\}//p' "$script")
+while IFS= read -r check; do
+    (BIN=$bin DATA=$work/data/vell-castle WORK=$work bash -c "$check") > "$work/after" 2>&1 \
+        || fail "after the run, this failed: $check
+$(cat "$work/after")"
+done < <(sed -n 's/^#after \(.*\)$/\1/p' "$script")
 exit 0

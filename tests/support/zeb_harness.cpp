@@ -13,6 +13,14 @@
 
 uint32_t harness_now = 0;
 
+// The game's files (preferences, high scores, saved game) go to a scratch
+// folder of the test process, never to the developer's own: set before any
+// test runs.
+static const bool scratch_data_home = [] {
+    static char folder[] = "/tmp/zeb-tests-data.XXXXXX";
+    return mkdtemp(folder) && setenv("XDG_DATA_HOME", folder, 1) == 0;
+}();
+
 static uint32_t harness_ticks(void)
 {
     return harness_now;
@@ -36,6 +44,7 @@ void harness_setup(void)
     }
     zeb_process_end = harness_process_end;
     zeb_ticks = harness_ticks;
+
     // Headless: dummy drivers, and no X display for the single-instance check.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

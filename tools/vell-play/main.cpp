@@ -20,7 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "play_script.h"
 #include "png_write.h"
@@ -37,6 +39,8 @@
 #include "vell_select.h"
 #include "vell_start.h"
 #include "vell_state.h"
+#include "vell_store_prefs.h"
+#include "zeb_snd.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
 #include "zeb_main_loop.h"
@@ -180,11 +184,26 @@ void press_key(SDLKey key)
     pass_after(1);
 }
 
-void deliver(const char *text)
+// The words of text, each a report, delivered to the top screen as one batch.
+void deliver(const char *text, bool split)
 {
+    std::string all(text);
+    std::vector<std::string> words;
+    if (split) {
+        size_t i = 0;
+        while (i < all.size()) {
+            while (i < all.size() && std::isspace(static_cast<unsigned char>(all[i]))) i++;
+            size_t j = i;
+            while (j < all.size() && !std::isspace(static_cast<unsigned char>(all[j]))) j++;
+            if (j > i) words.push_back(all.substr(i, j - i));
+            i = j;
+        }
+    } else {
+        words.push_back(all);
+    }
     zeb_array batch;
     array_init(&batch);
-    array_push(&batch, const_cast<char *>(text));
+    for (std::string &w : words) array_push(&batch, w.data());
     screens_report(&batch);
     array_free_storage(&batch);
 }
@@ -269,6 +288,15 @@ void print_scores(void)
     }
 }
 
+void print_prefs(void)
+{
+    std::printf("pref-bpp %d\npref-fullscreen %s\npref-hints %s\npref-audio %s\npref-action %s\n", prefs.bpp,
+                zeb_full_screen ? "true" : "false", game.hints_on ? "true" : "false", audio_on ? "true" : "false",
+                prefs.action ? "true" : "false");
+    std::printf("pref-screen-name %s\npref-location %s\n", prefs.screen_name ? prefs.screen_name : "",
+                prefs.location ? prefs.location : "");
+}
+
 void print_words(void)
 {
     for (uint32_t i = 0; i < game.played_words.count; i++) {
@@ -286,7 +314,7 @@ void run_command(unsigned line, const PlayCommand &cmd)
     case PLAY_NONE: break;
     case PLAY_NEW:
         if (std::strcmp(top_screen_name(), "menu") != 0) script_error(line, "new needs the menu on top");
-        deliver("newgame/vellsplash");
+        deliver("newgame/vellsplash", false);
         pass_after(1);
         break;
     case PLAY_LOAD: {
@@ -315,7 +343,8 @@ void run_command(unsigned line, const PlayCommand &cmd)
         break;
     }
     case PLAY_COMMAND:
-        deliver(cmd.text);
+    case PLAY_BATCH:
+        deliver(cmd.text, cmd.verb == PLAY_BATCH);
         pass_after(1);
         break;
     case PLAY_WAIT: advance(uint32_t(cmd.a)); break;
@@ -340,6 +369,16 @@ void run_command(unsigned line, const PlayCommand &cmd)
         if (!png_write_surface(screen_entry.pixels, cmd.text)) script_error(line, "cannot write the picture");
         break;
     case PLAY_SCORES: print_scores(); break;
+    case PLAY_PREFS: print_prefs(); break;
+    case PLAY_CLOSE: {
+        std::fflush(stdout);
+        SDL_Event e = {};
+        e.type = e.quit.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        pass_after(1);
+        pass_after(1);
+        break;
+    }
     case PLAY_QUIT:
         std::fflush(stdout);
         game_methods->request_quit();

@@ -33,6 +33,9 @@ constexpr VerbEntry VERBS[] = {
     {"shot", PLAY_SHOT, VerbEntry::TEXT_ARG},
     {"quit", PLAY_QUIT, VerbEntry::NO_ARGS},
     {"scores", PLAY_SCORES, VerbEntry::NO_ARGS},
+    {"batch", PLAY_BATCH, VerbEntry::REST_ARG},
+    {"prefs", PLAY_PREFS, VerbEntry::NO_ARGS},
+    {"close", PLAY_CLOSE, VerbEntry::NO_ARGS},
 };
 
 bool blank(char c)

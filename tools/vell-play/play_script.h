@@ -27,6 +27,9 @@ enum play_verb : uint8_t {
     PLAY_SHOT,      // text: file
     PLAY_QUIT,
     PLAY_SCORES,
+    PLAY_BATCH,     // text: words, each a report, all in one batch
+    PLAY_PREFS,
+    PLAY_CLOSE,     // the window's close button
 };
 
 constexpr size_t PLAY_TEXT_MAX = 1024;
