@@ -68,3 +68,17 @@ echo "screenshots: $out/splash.png $out/title-menu.png"
 sed "s#@OUT#$out#g" "$root/scripts/screenshots-play.play" |
     "$bin/vell-play" --wad "$bin/data.wad" --seed 5 >/dev/null
 echo "screenshots: $out/play-selection.png $out/play-crumble.png"
+
+# The other screens, from prepared games: a castle about to complete, a game
+# whose four bars end it, and a high-score table with three names.
+data="$work/screens"
+mkdir -p "$data/vell-castle"
+printf 'pref-hints=false\n' > "$data/vell-castle/vm.cnf"
+printf '0=ann,30000,0\n1=bea,20000,1\n2=cid,9000,0\n' > "$data/vell-castle/highscores.cnf"
+printf 'score 9940\nstage 9\nrow 0 CXXXXXXXXX\nrow 1 AXXXXXXXXX\nrow 2 TXXXXXXXXX\nword castles 420 0 8\n' |
+    "$bin/vell-save" write "$work/castle.save"
+printf 'score 23540\ncastle 2\nstage 3\nbars 4\nword quickest 1260 0 3\nword strangers 2100 1 5\nword cat 60 2 1\n' |
+    "$bin/vell-save" write "$work/end.save"
+sed "s#@OUT#$out#g; s#@CASTLE#$work/castle.save#g; s#@END#$work/end.save#g" "$root/scripts/screenshots-screens.play" |
+    "$bin/vell-play" --wad "$bin/data.wad" --data-dir "$data" --seed 4 >/dev/null
+echo "screenshots: castle-complete game-over high-score-entry help options high-scores"

@@ -350,6 +350,8 @@ Movie *castle_scroll_build(const char *name, int mode)
 {
     Movie *scroll = movie_make_parallel(0, 0, 0, new_instance(name), (Movie *)nullptr);
     scroll->name = str_dup(CASTLE_SCROLL);
+    // The scroll stays until the game frees it, whatever its letters do.
+    scroll->parallel.loop = 0;
     const PlayedWord *words = array_item<PlayedWord>(&game.played_words, 0);
     uint32_t n = game.played_words.count;
     const char *word = "";
@@ -378,6 +380,7 @@ Movie *castle_scroll_build(const char *name, int mode)
     for (const Line &line : lines) {
         Vec2 at = param_pos(line.anchor);
         Movie *letters = movie_make_parallel(0, 0, 0, (Movie *)nullptr);
+        letters->parallel.loop = 0;
         float x = at.x;
         for (size_t i = std::strlen(line.text); i-- > 0;) {
             char glyph[16];

@@ -65,6 +65,11 @@ void game_start(SavedGame *saved)
     held_free(&game.key_icon);
     held_free(&game.scrambler_icon);
     word_result_clear();
+    // Whatever paused the last game ends with it.
+    held_free(&game.new_game_dialog);
+    held_free(&game.game_over_dialog);
+    movie_list_free(&game.help_queue);
+    game.pause = PAUSE_NONE;
 
     // With "--seed" the first new board depends on the seed alone, not on how
     // many random numbers the splash and the menu drew before it.

@@ -27,9 +27,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Both without context help, which would cover the board.
+mkdir -p "$work/data/vell-castle" "$work/play/vell-castle"
+printf 'pref-hints=false\npref-fullscreen=false\n' > "$work/data/vell-castle/vm.cnf"
+cp "$work/data/vell-castle/vm.cnf" "$work/play/vell-castle/vm.cnf"
+
 # The board as vell-play deals it.
-printf 'new\nshot %s\n' "$work/play.png" | "$bin/vell-play" --wad "$bin/data.wad" --seed 5 >/dev/null \
-    || fail "vell-play failed"
+printf 'new\nshot %s\n' "$work/play.png" |
+    "$bin/vell-play" --wad "$bin/data.wad" --data-dir "$work/play" --seed 5 >/dev/null || fail "vell-play failed"
 
 # Xvfb picks a free display itself and writes its number.
 exec 3<> "$work/display"
@@ -40,16 +45,25 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
 
 (cd "$bin" && HOME=$work XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    exec ./vell-castle -w --seed 5) 2>"$work/stderr" &
+    exec ./vell-castle -w --seed 5) >"$work/stdout" 2>"$work/stderr" &
 game_pid=$!
 timeout 30 xdotool search --sync --name '^Vell Castle$' >/dev/null || fail "no game window"
 
-# Click New Game until the board is up (the splash and the menu's entrance
-# take a few seconds), then compare the board region.
+# Wait for the title menu (the splash takes a few seconds), click New Game,
+# then compare the board region.
+sky() { convert "$1" -crop 800x20+0+0 -format '%[fx:mean]' info: 2>/dev/null || echo 0; }
 for _ in $(seq 60); do
     sleep 0.5
-    xdotool mousemove 200 259 click 1 2>/dev/null
-    sleep 0.7
+    import -window root "$work/menu.png" 2>/dev/null || continue
+    awk -v s="$(sky "$work/menu.png")" 'BEGIN { exit !(s > 0.05) }' && break
+done
+sleep 1.5
+for _ in $(seq 20); do
+    # Over the button first, so that it takes the press as a click.
+    xdotool mousemove 200 259 2>/dev/null
+    sleep 0.3
+    xdotool click 1 2>/dev/null
+    sleep 1
     import -window root "$work/game.png" 2>/dev/null || continue
     diff=$(compare -metric AE -crop 392x392+55+103 "$work/game.png" "$work/play.png" null: 2>&1)
     if [ "${diff%% *}" = "0" ]; then
