@@ -352,16 +352,26 @@ Movie *castle_scroll_build(const char *name, int mode)
     scroll->name = str_dup(CASTLE_SCROLL);
     // The scroll stays until the game frees it, whatever its letters do.
     scroll->parallel.loop = 0;
+    // The longest word and the strongest (the most points) of this castle
+    // (mode 1, newest first, the earlier of equals) or of the whole game
+    // (mode 0, oldest first, the later of equals).
     const PlayedWord *words = array_item<PlayedWord>(&game.played_words, 0);
     uint32_t n = game.played_words.count;
-    const char *word = "";
+    const char *longest = "", *strongest = "";
+    uint32_t best = 0;
+    auto consider = [&](const PlayedWord &w) {
+        if (!w.word) return;
+        if (std::strlen(w.word) >= std::strlen(longest)) longest = w.word;
+        if (w.score >= best || !*strongest) {
+            best = w.score;
+            strongest = w.word;
+        }
+    };
     if (n && mode == 1) {
         uint32_t castle = words[n - 1].castle;
-        for (uint32_t i = n; i-- > 0 && words[i].castle == castle;)
-            if (words[i].word && std::strlen(words[i].word) >= std::strlen(word)) word = words[i].word;
-    } else if (n) {
-        for (uint32_t i = 0; i < n; i++)
-            if (words[i].word && std::strlen(words[i].word) >= std::strlen(word)) word = words[i].word;
+        for (uint32_t i = n; i-- > 0 && words[i].castle == castle;) consider(words[i]);
+    } else {
+        for (uint32_t i = 0; i < n; i++) consider(words[i]);
     }
     float spacing = param_mass("%High-Scores-Params");
     int16_t z = param_z("%CC-Letters-Z");
@@ -373,8 +383,8 @@ Movie *castle_scroll_build(const char *name, int mode)
                      {drop + 2 * per_line, "%CC-Strongest-Word-Pos", {}},
                      {drop + 3 * per_line, "%CC-Time-Pos", {}}};
     std::snprintf(lines[0].text, sizeof lines[0].text, "%d", int(game.score));
-    std::snprintf(lines[1].text, sizeof lines[1].text, "%.40s", word);
-    std::snprintf(lines[2].text, sizeof lines[2].text, "%.40s", word);
+    std::snprintf(lines[1].text, sizeof lines[1].text, "%.40s", longest);
+    std::snprintf(lines[2].text, sizeof lines[2].text, "%.40s", strongest);
     std::snprintf(lines[3].text, sizeof lines[3].text, "%u:%02u:%02u", time_hours(elapsed), time_minutes(elapsed),
                   time_seconds(elapsed));
     for (const Line &line : lines) {
