@@ -42,8 +42,8 @@ xvfb_start() {
 
 xvfb_stop() {
     if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
     fi
     xvfb_pid=""
     return 0
