@@ -19,6 +19,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,11 +181,16 @@ zeb_array *parse_file(const char *path, int *unreadable)
     return movie_parse_buffer(text.text, text.length);
 }
 
+// The checked movies are kept, reachable, until the process ends, which
+// gives their memory back at once: freeing tens of thousands of trees one
+// block at a time would cost a seventh of a check.
+zeb_array checked = {0, 0, 16, nullptr};
+
 int check_files(int count, char **files)
 {
     int unreadable = 0;
     for (int i = 0; i < count; i++) {
-        if (zeb_array *list = parse_file(files[i], &unreadable)) free_list(list);
+        if (zeb_array *list = parse_file(files[i], &unreadable)) array_push(&checked, list);
     }
     return (print_problems(stdout) || unreadable) ? 1 : 0;
 }
@@ -234,6 +240,10 @@ int export_files(int count, char **files)
 
 int main(int argc, char **argv)
 {
+    // Parsing a large file allocates tens of megabytes: the heap grows in
+    // large steps (fewer system calls) and keeps what it has.
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     if (argc < 3) return usage();
     std::string command = argv[1];
     if (command == "check" && std::strcmp(argv[2], "--wad") == 0) return argc == 4 ? check_wad(argv[3]) : usage();
