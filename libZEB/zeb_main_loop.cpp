@@ -133,8 +133,8 @@ static void present(SDL_Surface *screen)
     }
 }
 
-// Whether a frame may be rendered inside its dirty rectangles only: every item
-// draws onto target and stays inside its bounds (a turned image or fill
+// Whether a frame may be rendered inside its repaint rectangles only: every
+// item draws onto target and stays inside its bounds (a turned image or fill
 // reaches past them).
 static bool lists_stay_in_bounds(const zeb_array *list, const SDL_Surface *target)
 {
