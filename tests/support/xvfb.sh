@@ -7,6 +7,7 @@
 #                         XVFB_WAIT seconds, default 60), exports DISPLAY and
 #                         sets xvfb_pid; returns 1 when no server came up
 #   xvfb_stop             ends that server and waits for it
+#   xvfb_answers          whether that server is alive and answers
 #
 # The server takes the first free display and holds its lock before it
 # reports the number, so two checks starting at once never share a display.
@@ -47,4 +48,8 @@ xvfb_stop() {
     fi
     xvfb_pid=""
     return 0
+}
+
+xvfb_answers() {
+    [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo >/dev/null 2>&1
 }
