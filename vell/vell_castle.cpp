@@ -225,17 +225,8 @@ void shields_place(void)
 {
     if (!(game.key_pending || game.scrambler_pending) || game.word_result.centre_special) return;
     Cell candidates[BOARD_CELLS];
-    uint32_t m = 0;
-    for (unsigned c = 0; c < BOARD_COLUMNS; c++)
-        for (unsigned r = 0; r < BOARD_ROWS; r++)
-            if (block_is_plain(block_at(c, r)) && !cell_locked(c, r)) candidates[m++] = Cell{uint8_t(c), uint8_t(r)};
+    uint32_t m = plain_free_cells(candidates);
     if (m == 0) return;
-    for (uint32_t i = 0; i < m; i++) {
-        uint32_t j = uint32_t(rand_int(int(m)));
-        Cell t = candidates[i];
-        candidates[i] = candidates[j];
-        candidates[j] = t;
-    }
     if (game.key_pending) {
         Cell s = candidates[--m];
         Block *b = block_at(s.c, s.r);

@@ -8,6 +8,7 @@
 #include "vell_menu.h"
 #include "vell_screen_game.h"
 #include "vell_state.h"
+#include "vell_stored.h"
 #include "vell_files.h"
 #include "vell_store_prefs.h"
 #include "vell_store_save.h"
@@ -51,15 +52,7 @@ void vell_prepare(void)
 // title: kept with the high bit of every character set, cleared on first use.
 
 namespace {
-template <size_t N>
-struct HighText {
-    char bytes[N];
-    constexpr explicit HighText(const char (&s)[N]) : bytes{}
-    {
-        for (size_t i = 0; i < N; i++) bytes[i] = s[i] ? char(uint8_t(s[i]) | 0x80) : 0;
-    }
-};
-constexpr HighText stored_title("Vell Castle");
+constexpr StoredText stored_title("Vell Castle");
 }  // namespace
 
 const char *vell_title(void)
