@@ -6,6 +6,7 @@
 #include "vell_board.h"
 #include "vell_dict.h"
 #include "vell_menu.h"
+#include "vell_tnet.h"
 #include "vell_screen_game.h"
 #include "vell_state.h"
 #include "vell_stored.h"
@@ -173,6 +174,7 @@ void vell_engine_install(void)
     text_install();
     snd_install();
     splash_install();
+    zeb_online = zeb_online_calls{tnet_global_init, tnet_shutdown_sign_off, tnet_global_cleanup};
 }
 
 void vell_game_reset(void)

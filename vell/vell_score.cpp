@@ -8,6 +8,7 @@
 #include "vell_board.h"
 #include "vell_castle.h"
 #include "vell_extras.h"
+#include "vell_online.h"
 #include "vell_params.h"
 #include "vell_select.h"
 #include "vell_state.h"
@@ -178,6 +179,7 @@ void score_add_word(void)
     PlayedWord p = {str_dup(w.text ? w.text : ""), w.score, w.castle, w.stage};
     if (game.played_words.step == 0) game.played_words.step = 4;
     array_push_copy(&game.played_words, &p, sizeof p);
+    tnet_word_played();
 }
 
 // ---------------------------------------------------------------------------
