@@ -23,33 +23,23 @@ done
     exit 1
 }
 
-# A free display number.
-display=""
-for n in $(seq 91 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "screenshots: no free X display" >&2; exit 1; }
-
+# shellcheck source=../tests/support/xvfb.sh
+source "$root/tests/support/xvfb.sh"
 work=$(mktemp -d)
-xvfb_pid=""
 game_pid=""
 cleanup() {
     # The game first (it quits on SIGTERM), then its display.
     if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    xvfb_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xvfb_start 800x600x24 || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
 
 # The game keeps its files under HOME: give it an empty one.
 (cd "$bin" && HOME=$work SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./vell-castle -w) &
 game_pid=$!
-timeout 20 xdotool search --sync --name '^Vell Castle$' >/dev/null
+timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null
 
 # The splash: blocks landed, wordmark up, holding still (2.4 s to 3.6 s).
 sleep 2.5
