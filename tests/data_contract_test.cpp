@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "zeb_main_loop.h"
 #include "zeb_movie.h"
 #include "zeb_movie_lang.h"
 #include "zeb_movie_play.h"
@@ -391,6 +392,35 @@ TEST_F(DataContract, OnlineMoviesHaveTheirShape)
                              "TNet_Name_Dlg", "TNet_Loc_Dlg", "TNet_Conn_Dlg", "TNet_Success_Dlg", "TNet_Fail_Dlg",
                              "%tn_username", "%tn_location"})
         EXPECT_NE(movie_find(media, name), nullptr) << name << " is not preloaded";
+}
+
+// The game parks a score and a word in a compact row's cargo before starting
+// it; the row's slots must show exactly those instances.
+TEST_F(DataContract, CompactRowShowsTheParkedScoreAndWord)
+{
+    for (const char *name : {"TNet_Tiny_Row", "TNet_Tiny_Row_ME"}) {
+        ASSERT_NE(top(name), nullptr) << name;
+        Movie *row = movie_instantiate(top(name));
+        Movie *slots = static_cast<Movie *>(array_get(movie_children(row), 2));
+        ASSERT_NE(slots, nullptr) << name;
+        Movie *score = movie_instantiate(top(".btr_S"));
+        Movie *word = movie_instantiate(top(".btr_W"));
+        cargo_set(slots, ".btr_S", score);
+        cargo_set(slots, ".btr_W", word);
+        zeb_frame_state fs = {};
+        fs.time = 100;
+        movie_start(row, &fs);
+        std::set<Movie *> shown;
+        for (uint32_t i = 0; i < movie_children(slots)->count; i++) {
+            Movie *c = static_cast<Movie *>(array_get(movie_children(slots), i));
+            if (c->type == MOVIE_BOX && c->box.child && c->box.child->type == MOVIE_REF)
+                shown.insert(c->box.child->ref.target);
+        }
+        EXPECT_TRUE(shown.count(score)) << name << " does not show the parked score";
+        EXPECT_TRUE(shown.count(word)) << name << " does not show the parked word";
+        movie_stop(row);
+        movie_free(row);
+    }
 }
 
 }  // namespace
