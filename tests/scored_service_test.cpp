@@ -1,0 +1,349 @@
+// vell-scored from outside, with SQLite and with PostgreSQL: signing in,
+// reports and their tables, signing off, tokens kept in the database (a second
+// process and a restart know them), expiry, and bad input of every kind: each
+// gets its error answer, nothing is stored that should not be, and the
+// service goes on serving.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "scored_harness.h"
+#include "vell_tnet_codec.h"
+#include "zeb_platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum Backend { SQLITE, POSTGRES };
+
+std::string url_part(const std::string &s)
+{
+    char *e = url_encode(s.c_str());
+    std::string out = e;
+    zeb_free(e);
+    return out;
+}
+
+class ScoredService : public testing::TestWithParam<Backend> {
+protected:
+    fs::path dir;
+    std::string db;
+    std::string schema;
+    PGconn *pg = nullptr;
+    ScoredProcess service;
+
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("scored-test-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        if (GetParam() == SQLITE) {
+            db = (dir / "scores.db").string();
+        } else {
+            std::string url = scored_test_pg_url();
+            pg = PQconnectdb(url.c_str());
+            if (PQstatus(pg) != CONNECTION_OK) {
+                std::string why = PQerrorMessage(pg);
+                PQfinish(pg);
+                pg = nullptr;
+                const char *ci = std::getenv("CI");
+                if (ci && std::string(ci) == "true")
+                    FAIL() << "no PostgreSQL server at " << url << ": " << why;
+                GTEST_SKIP() << "no PostgreSQL server at " << url << " (" << why << ")";
+            }
+            sql("SET client_min_messages = warning");
+            // Each test has a schema of its own, so that runs never meet.
+            schema = "scored_test_" + std::to_string(getpid());
+            sql("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+            sql("CREATE SCHEMA " + schema);
+            db = url + (url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+        }
+        start();
+    }
+
+    void TearDown() override
+    {
+        scored_stop(&service, SIGKILL);
+        if (pg) {
+            sql("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+            PQfinish(pg);
+        }
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    void start(const std::vector<std::string> &extra = {})
+    {
+        ASSERT_TRUE(scored_start(&service, db, (dir / "log.txt").string(), extra)) << log();
+    }
+
+    std::string log() const
+    {
+        std::ifstream in(dir / "log.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // The one value a query gives, as text.
+    std::string sql(const std::string &text)
+    {
+        std::string out;
+        if (pg) {
+            PGresult *r = PQexec(pg, text.c_str());
+            EXPECT_TRUE(PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK)
+                << text << ": " << PQresultErrorMessage(r);
+            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) out = PQgetvalue(r, 0, 0);
+            PQclear(r);
+            return out;
+        }
+        sqlite3 *s = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(db.c_str(), &s, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(s, text.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(s);
+        if (st && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+            out = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(s);
+        return out;
+    }
+    std::string in_schema(const std::string &table) const { return pg ? schema + "." + table : table; }
+    int count(const std::string &table) { return std::atoi(sql("SELECT count(*) FROM " + in_schema(table)).c_str()); }
+
+    TnetAnswer post(const std::string &form, const char *key = TNET_DEFAULT_KEY)
+    {
+        return tnet_post(service.port, form, key);
+    }
+    std::string sign_in(const std::string &name, const std::string &location)
+    {
+        TnetAnswer a = post("C=H&pn=" + url_part(name) + "&pl=" + url_part(location));
+        EXPECT_EQ(a.status, 200) << a.form;
+        return a.get("T");
+    }
+    TnetAnswer report(const std::string &token, const std::string &word, long score, const char *mode = "T")
+    {
+        return post("C=XR&pcs=" + std::to_string(score) + "&pcw=" + word + "&Mode=" + mode + "&T=" + token);
+    }
+};
+
+TEST_P(ScoredService, SignInReportsTablesAndSignOff)
+{
+    std::string ann = sign_in("Ann Lee", "Mars");
+    EXPECT_EQ(ann.size(), 32u);
+    EXPECT_EQ(ann.find_first_not_of("0123456789abcdef"), std::string::npos);
+    std::string bob = sign_in("Bob", "Earth Two");
+    EXPECT_NE(ann, bob);
+
+    TnetAnswer a = report(ann, "cat", 60);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.content_type, TNET_CONTENT_TYPE);
+    EXPECT_EQ(a.get("pn"), "1,Ann Lee");
+    EXPECT_EQ(a.get("pcs"), "1,60");
+    EXPECT_EQ(a.get("pr"), "1,1");
+    EXPECT_EQ(a.get("pcw"), "1,cat");
+    EXPECT_EQ(a.get("pl"), "1,Mars");
+    EXPECT_EQ(a.get("cpr"), "0");
+    EXPECT_EQ(a.get("pbn"), "<none>");  // the best table only for the full view
+
+    TnetAnswer b = report(bob, "quiz", 300, "M");
+    EXPECT_EQ(b.status, 200);
+    EXPECT_EQ(b.number("pn"), 2);
+    EXPECT_EQ(b.item("pn", 0), "Bob");
+    EXPECT_EQ(b.item("pl", 0), "Earth Two");
+    EXPECT_EQ(b.item("pn", 1), "Ann Lee");
+    EXPECT_EQ(b.get("pr"), "2,1,2");
+    EXPECT_EQ(b.get("cpr"), "0");
+    EXPECT_EQ(b.get("pbn"), "2,Bob,Ann Lee");
+    EXPECT_EQ(b.get("pbw"), "2,quiz,cat");
+    EXPECT_EQ(b.get("pbs"), "2,300,60");
+    EXPECT_EQ(b.get("pbl"), "2,Earth Two,Mars");
+    EXPECT_EQ(report(ann, "cat", 60, "0").get("cpr"), "1");
+
+    TnetAnswer bye = post("C=B&T=" + ann);
+    EXPECT_EQ(bye.status, 200);
+    EXPECT_EQ(bye.get("tnet_error"), "<none>");
+    TnetAnswer after = report(ann, "cat", 60);
+    EXPECT_EQ(after.status, 401);
+    EXPECT_EQ(after.get("tnet_error"), "unknown token");
+    // A signed-off player leaves the current table; his words stay among the best.
+    TnetAnswer left = report(bob, "quiz", 300, "M");
+    EXPECT_EQ(left.get("pn"), "1,Bob");
+    EXPECT_EQ(left.get("pbn"), "2,Bob,Ann Lee");
+    // Signing off twice is still signed off.
+    EXPECT_EQ(post("C=B&T=" + ann).status, 200);
+    EXPECT_EQ(count("sessions"), 1);
+}
+
+TEST_P(ScoredService, RepeatedReportsAreOnePlayAndNoWordIsNone)
+{
+    std::string t = sign_in("Cy", "Venus");
+    EXPECT_EQ(report(t, "xxx", 0).status, 200);  // the game's report before its first word
+    for (int i = 0; i < 3; i++) EXPECT_EQ(report(t, "dog", 75).status, 200);
+    EXPECT_EQ(report(t, "cat", 60).status, 200);
+    TnetAnswer a = report(t, "dog", 75, "M");  // the same word played again
+    EXPECT_EQ(a.get("pbw"), "3,dog,dog,cat");
+    EXPECT_EQ(a.get("pcw"), "1,dog");
+    EXPECT_EQ(count("plays"), 3);
+}
+
+TEST_P(ScoredService, CurrentTableHoldsThe33BestAndPlacesThePlayer)
+{
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 35; i++) {
+        tokens.push_back(sign_in("P" + std::to_string(i), "Pluto"));
+        ASSERT_EQ(report(tokens.back(), "cat", 100 + i).status, 200);
+    }
+    TnetAnswer top = report(tokens[34], "cat", 134, "M");
+    EXPECT_EQ(top.number("pn"), 33);
+    EXPECT_EQ(top.item("pn", 0), "P34");
+    EXPECT_EQ(top.item("pn", 32), "P2");
+    EXPECT_EQ(top.item("pr", 32), "33");
+    EXPECT_EQ(top.number("pbn"), 33);
+    TnetAnswer low = report(tokens[0], "cat", 100);
+    EXPECT_EQ(low.number("pn"), 33);
+    EXPECT_EQ(low.get("cpr"), "33");  // not listed: past the last row
+}
+
+TEST_P(ScoredService, TokensLiveInTheDatabase)
+{
+    std::string t = sign_in("Dee", "Saturn");
+    // A second process on the same database knows the token.
+    ScoredProcess other;
+    ASSERT_TRUE(scored_start(&other, db, (dir / "other.txt").string()));
+    TnetAnswer a = tnet_post(other.port, "C=XR&pcs=60&pcw=cat&Mode=T&T=" + t, TNET_DEFAULT_KEY);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.get("pn"), "1,Dee");
+    EXPECT_EQ(scored_stop(&other, SIGTERM), 0);
+    // So does the service after a stop and a start.
+    EXPECT_EQ(scored_stop(&service, SIGTERM), 0);
+    EXPECT_NE(log().find("vell-scored: stopped"), std::string::npos);
+    start();
+    EXPECT_EQ(report(t, "dog", 75).status, 200);
+}
+
+TEST_P(ScoredService, TokensExpireAfterTheirTimeUnused)
+{
+    scored_stop(&service, SIGTERM);
+    start({"--token-ttl", "1"});
+    std::string t = sign_in("Eve", "Neptune");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    TnetAnswer a = report(t, "cat", 60);
+    EXPECT_EQ(a.status, 401);
+    EXPECT_EQ(a.get("tnet_error"), "expired token");
+    EXPECT_EQ(report(t, "cat", 60).get("tnet_error"), "unknown token");
+    EXPECT_EQ(count("sessions"), 0);
+    EXPECT_EQ(count("plays"), 0);
+}
+
+struct BadCase {
+    const char *what;
+    std::string form;  // @T stands for a valid token
+    long status;
+    const char *error;
+};
+
+TEST_P(ScoredService, BadRequestsAreRefusedAndStoreNothing)
+{
+    std::string t = sign_in("Fay", "Uranus");
+    ASSERT_EQ(report(t, "cat", 60).status, 200);
+    const std::string long_word(32, 'a');
+    const BadCase cases[] = {
+        {"no command", "pn=Ann&pl=Mars", 403, "wrong key or damaged request"},
+        {"unknown command", "C=X&T=@T", 400, "unknown command"},
+        {"sign-in without location", "C=H&pn=Ann", 400, "missing name or location"},
+        {"name too long", "C=H&pn=Abcdefghijk&pl=Mars", 422, "bad name"},
+        {"empty name", "C=H&pn=%20%20&pl=Mars", 422, "bad name"},
+        {"location too long", "C=H&pn=Ann&pl=Abcdefghijklmnopq", 422, "bad location"},
+        {"quote in name", "C=H&pn=a'%20OR%20'1&pl=Mars", 422, "bad name"},
+        {"statement in location", "C=H&pn=Ann&pl=x');DROP%20TABLE%20plays;--", 422, "bad location"},
+        {"comma in name", "C=H&pn=a%2Cb&pl=Mars", 422, "bad name"},
+        {"report without token", "C=XR&pcs=60&pcw=cat&Mode=T", 401, "missing token"},
+        {"forged token", "C=XR&pcs=60&pcw=cat&Mode=T&T=0123456789abcdef0123456789abcdef", 401,
+         "unknown token"},
+        {"quote in token", "C=XR&pcs=60&pcw=cat&Mode=T&T=x'%20OR%20'1'='1", 401, "unknown token"},
+        {"wildcard in token", "C=XR&pcs=60&pcw=cat&Mode=T&T=%25", 401, "unknown token"},
+        {"sign-off with a quote", "C=B&T=';DELETE%20FROM%20sessions;--", 401, "unknown token"},
+        {"not a word", "C=XR&pcs=60&pcw=catx&Mode=T&T=@T", 422, "not a word"},
+        {"blocked word", "C=XR&pcs=15&pcw=shit&Mode=T&T=@T", 422, "not a word"},
+        {"wildcard word", "C=XR&pcs=15&pcw=c.t&Mode=T&T=@T", 422, "bad word"},
+        {"quote in word", "C=XR&pcs=60&pcw=cat'--&Mode=T&T=@T", 422, "bad word"},
+        {"capital word", "C=XR&pcs=60&pcw=CAT&Mode=T&T=@T", 422, "bad word"},
+        {"word too long", "C=XR&pcs=60&pcw=" + long_word + "&Mode=T&T=@T", 422, "bad word"},
+        {"word too short", "C=XR&pcs=15&pcw=at&Mode=T&T=@T", 422, "bad word"},
+        {"no word yet, with points", "C=XR&pcs=5&pcw=xxx&Mode=T&T=@T", 422, "not a word"},
+        {"score too high", "C=XR&pcs=1621&pcw=cat&Mode=T&T=@T", 422, "score too high for the word"},
+        {"negative score", "C=XR&pcs=-60&pcw=cat&Mode=T&T=@T", 422, "bad score"},
+        {"statement in score", "C=XR&pcs=60%20OR%201%3D1&pcw=cat&Mode=T&T=@T", 422, "bad score"},
+        {"score past 32 bits", "C=XR&pcs=4294967296&pcw=cat&Mode=T&T=@T", 422, "bad score"},
+        {"unknown mode", "C=XR&pcs=60&pcw=cat&Mode='&T=@T", 400, "unknown mode"},
+        {"report without word", "C=XR&pcs=60&Mode=T&T=@T", 400, "missing word or score"},
+    };
+    for (const BadCase &c : cases) {
+        std::string form = c.form;
+        if (size_t at = form.find("@T"); at != std::string::npos) form.replace(at, 2, t);
+        TnetAnswer a = post(form);
+        EXPECT_EQ(a.status, c.status) << c.what;
+        EXPECT_EQ(a.get("tnet_error"), c.error) << c.what;
+    }
+    // The highest score "cat" can earn is taken.
+    EXPECT_EQ(report(t, "cat", 1620).status, 200);
+    EXPECT_EQ(count("sessions"), 1);
+    EXPECT_EQ(count("plays"), 2);
+    EXPECT_EQ(sql("SELECT name FROM " + in_schema("sessions")), "Fay");
+    // Letters the dialogs allow and SQL does not like come back as they went in.
+    std::string odd = sign_in("a--b.c_d", "-- x");
+    TnetAnswer a = report(odd, "dog", 75);
+    EXPECT_EQ(a.item("pn", 1), "a--b.c_d");
+    EXPECT_EQ(a.item("pl", 1), "-- x");
+}
+
+TEST_P(ScoredService, WrongKeysRandomBodiesAndOtherRequests)
+{
+    std::string t = sign_in("Gil", "Jupiter");
+    std::mt19937 random(12);
+    for (int i = 0; i < 60; i++) {
+        std::string bytes(1 + random() % 300, '\0');
+        for (char &c : bytes) c = char(random());
+        TnetAnswer a = tnet_post_bytes(service.port, bytes);
+        EXPECT_GE(a.status, 400) << i;
+        EXPECT_LT(a.status, 500) << i;
+        EXPECT_NE(a.get("tnet_error"), "<none>") << i;
+    }
+    TnetAnswer wrong = post("C=XR&pcs=60&pcw=cat&Mode=T&T=" + t, "0123456789abcdef");
+    EXPECT_EQ(wrong.status, 403);
+    EXPECT_EQ(wrong.get("tnet_error"), "wrong key or damaged request");
+    // Unscrambled text is refused as well.
+    EXPECT_EQ(tnet_post_bytes(service.port, "C=H&pn=Ann&pl=Mars").status, 403);
+    EXPECT_EQ(tnet_post_bytes(service.port, "").get("tnet_error"), "empty request");
+    EXPECT_EQ(tnet_post_bytes(service.port, std::string(5000, 'x')).status, 413);
+    EXPECT_EQ(tnet_post_bytes(service.port, std::string(100000, 'x')).status, 413);
+    EXPECT_EQ(tnet_post_bytes(service.port, "x", "other-field").get("tnet_error"), "malformed request");
+    EXPECT_EQ(tnet_post_bytes(service.port, "x", "x-tnet-encoded-00", "/other").status, 404);
+    EXPECT_EQ(count("sessions"), 1);
+    EXPECT_EQ(count("plays"), 0);
+    // Still serving, and the log never shows the token or the key.
+    EXPECT_EQ(report(t, "cat", 60).status, 200);
+    std::string text = log();
+    EXPECT_EQ(text.find(t), std::string::npos);
+    EXPECT_EQ(text.find(TNET_DEFAULT_KEY), std::string::npos);
+    EXPECT_NE(text.find("POST /tnet/vell.cgi 403 - "), std::string::npos) << text;
+    EXPECT_NE(text.find("POST /tnet/vell.cgi 200 XR "), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ScoredService, testing::Values(SQLITE, POSTGRES),
+                         [](const testing::TestParamInfo<Backend> &info) {
+                             return std::string(info.param == SQLITE ? "SQLite" : "PostgreSQL");
+                         });
+
+} // namespace

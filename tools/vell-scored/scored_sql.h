@@ -1,0 +1,50 @@
+// scored_sql: the two databases vell-scored keeps its tables in, behind one
+// table of functions: SQLite (a file) and PostgreSQL (a postgresql:// URL).
+// Statements are written once with "?" placeholders; every value reaches the
+// database as a bound parameter, never inside the statement's text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One bound value: a number, or a text when text is set.
+struct SqlValue {
+    int64_t number;
+    const char *text;
+};
+inline SqlValue sql_int(int64_t n) { return {n, nullptr}; }
+inline SqlValue sql_text(const std::string &s) { return {0, s.c_str()}; }
+
+// Rows of a result, each column as text (NULL as "").
+using SqlRows = std::vector<std::vector<std::string>>;
+
+struct SqlBackend {
+    const char *name;
+    // A new connection; none with a reason in error.
+    void *(*connect)(const char *where, std::string *error);
+    void (*disconnect)(void *conn);
+    // Runs one statement; rows (when given) receive its result. 1 on success,
+    // 0 with the database's message in error.
+    int (*run)(void *conn, const char *sql, const SqlValue *values, size_t count, SqlRows *rows,
+               std::string *error);
+    // Starts a transaction that will write.
+    const char *begin;
+    // Added to a SELECT that reads a row the transaction then changes.
+    const char *lock_row;
+    // The schema, created when missing, and settings of a new connection.
+    const char *const *schema;
+    // Connections worth keeping open for the worker threads.
+    unsigned connections;
+    // Housekeeping the store runs about once a second on a connection of
+    // its own (none: nothing to do).
+    const char *housekeeping;
+};
+
+extern const SqlBackend sql_sqlite;
+extern const SqlBackend sql_postgres;
+
+// The backend for a --db value: PostgreSQL for a postgresql:// or
+// postgres:// URL, SQLite for anything else (a file path).
+const SqlBackend *sql_backend_for(const char *where);

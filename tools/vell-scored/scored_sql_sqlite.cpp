@@ -1,0 +1,112 @@
+// The SQLite backend: one file in WAL mode. Committed transactions are in the
+// write-ahead log before the answer goes out, so a killed process loses none;
+// synchronous=NORMAL leaves the last ones to the operating system's cache, so
+// a power cut may (a full fsync per answer would cap the service at the
+// disk's flush rate). The write-ahead log is copied into the database by a
+// checkpoint about once a second, off the requests' path.
+#include "scored_sql.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+struct SqliteConn {
+    sqlite3 *db;
+    // Prepared statements by the address of their text (the store's constants).
+    std::unordered_map<const char *, sqlite3_stmt *> statements;
+};
+
+const char *const SQLITE_TABLES[] = {
+    "PRAGMA journal_mode=WAL",
+    "PRAGMA synchronous=NORMAL",
+    // Checkpoints (which flush to disk) run in the store's housekeeping, not
+    // in the middle of a request that other requests wait for.
+    "PRAGMA wal_autocheckpoint=0",
+    "PRAGMA foreign_keys=ON",
+    "CREATE TABLE IF NOT EXISTS sessions ("
+    " id INTEGER PRIMARY KEY, token TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
+    " location TEXT NOT NULL, created INTEGER NOT NULL, last_seen INTEGER NOT NULL,"
+    " word TEXT, score INTEGER, reported INTEGER)",
+    "CREATE INDEX IF NOT EXISTS sessions_reported ON sessions (reported)",
+    "CREATE INDEX IF NOT EXISTS sessions_last_seen ON sessions (last_seen)",
+    "CREATE TABLE IF NOT EXISTS plays ("
+    " id INTEGER PRIMARY KEY, session INTEGER NOT NULL, name TEXT NOT NULL,"
+    " location TEXT NOT NULL, word TEXT NOT NULL, score INTEGER NOT NULL, played INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS plays_score ON plays (score DESC, id)",
+    nullptr,
+};
+
+void *sqlite_connect(const char *where, std::string *error)
+{
+    sqlite3 *db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(where, &db, flags, nullptr) != SQLITE_OK) {
+        *error = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // Other processes on the same file wait for each other's writes.
+    sqlite3_busy_timeout(db, 5000);
+    return new SqliteConn{db, {}};
+}
+
+void sqlite_disconnect(void *conn)
+{
+    auto *c = static_cast<SqliteConn *>(conn);
+    if (!c) return;
+    for (auto &entry : c->statements) sqlite3_finalize(entry.second);
+    sqlite3_close(c->db);
+    delete c;
+}
+
+int sqlite_run(void *conn, const char *sql, const SqlValue *values, size_t count, SqlRows *rows,
+               std::string *error)
+{
+    auto *c = static_cast<SqliteConn *>(conn);
+    sqlite3_stmt *&st = c->statements[sql];
+    if (!st && sqlite3_prepare_v2(c->db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(c->db);
+        c->statements.erase(sql);
+        return 0;
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    for (size_t i = 0; i < count; i++) {
+        int at = int(i + 1);
+        int rc = values[i].text ? sqlite3_bind_text(st, at, values[i].text, -1, SQLITE_TRANSIENT)
+                                : sqlite3_bind_int64(st, at, values[i].number);
+        if (rc != SQLITE_OK) {
+            *error = sqlite3_errmsg(c->db);
+            return 0;
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (!rows) continue;
+        std::vector<std::string> row;
+        for (int i = 0, n = sqlite3_column_count(st); i < n; i++) {
+            const unsigned char *text = sqlite3_column_text(st, i);
+            row.emplace_back(text ? reinterpret_cast<const char *>(text) : "");
+        }
+        rows->push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        *error = sqlite3_errmsg(c->db);
+        sqlite3_reset(st);
+        return 0;
+    }
+    sqlite3_reset(st);
+    return 1;
+}
+
+} // namespace
+
+// One connection: SQLite lets one writer in at a time anyway, and the store
+// serialises its work on it.
+const SqlBackend sql_sqlite = {
+    "sqlite", sqlite_connect, sqlite_disconnect, sqlite_run, "BEGIN IMMEDIATE", "", SQLITE_TABLES, 1,
+    "PRAGMA wal_checkpoint(PASSIVE)",
+};
