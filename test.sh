@@ -2,6 +2,8 @@
 # Runs the whole test suite: installs what is missing, builds, then runs the
 # unit and integration tests, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and every fuzz target for a bounded number of runs.
+# The fuzz runs start from a fixed seed (ZEB_FUZZ_SEED, default 1), so the
+# suite gives the same answer every time; ZEB_FUZZ_SEED=0 explores anew.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -24,7 +26,7 @@ for f in build-fuzz/fuzz/fuzz_*; do
   corpus=$(mktemp -d)
   seeds=fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=
-  "$f" -runs="${ZEB_FUZZ_RUNS:-20000}" -max_len=65536 -print_final_stats=0 "$corpus" $seeds 2>"$corpus.log" \
+  "$f" -runs="${ZEB_FUZZ_RUNS:-20000}" -seed="${ZEB_FUZZ_SEED:-1}" -max_len=65536 -print_final_stats=0 "$corpus" $seeds 2>"$corpus.log" \
     || { tail -n 60 "$corpus.log"; echo "fuzz target $name failed"; exit 1; }
   echo "fuzz $name: ok"
   rm -rf "$corpus" "$corpus.log"

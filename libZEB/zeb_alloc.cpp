@@ -3,13 +3,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
 // Every block starts with a header that keeps the user pointer aligned for any
 // type; its first word records the block's rounded size.
 constexpr size_t HEADER = alignof(std::max_align_t);
-static_assert(HEADER >= sizeof(uint32_t) && HEADER % 8 == 0);
+static_assert(HEADER >= 2 * sizeof(uint32_t) && HEADER % 8 == 0);
 
 struct FreeBlock {
     FreeBlock *next;
@@ -28,6 +29,40 @@ uint32_t &header_of(void *block)
 {
     return *reinterpret_cast<uint32_t *>(static_cast<char *>(block) - HEADER);
 }
+
+// The header's second word: 1 for a block cut from a slab (it never goes back
+// to the C runtime), 0 for one from malloc.
+uint32_t &origin_of(void *block)
+{
+    return *(reinterpret_cast<uint32_t *>(static_cast<char *>(block) - HEADER) + 1);
+}
+
+#ifndef ZEB_PLAIN_MALLOC
+// Pooled blocks are cut one after another out of large chunks instead of
+// coming from malloc one by one: no per-block malloc, and chunks that the
+// kernel may back with huge pages, so parsing a large movie file or priming
+// the pools at start-up takes a few page faults instead of thousands.
+constexpr size_t CHUNK = size_t(2) << 20;
+char *chunk_next = nullptr;
+char *chunk_end = nullptr;
+
+void *slab_block(size_t r)
+{
+    size_t step = (HEADER + r + HEADER - 1) & ~(HEADER - 1);
+    if (size_t(chunk_end - chunk_next) < step) {
+        void *chunk = std::aligned_alloc(CHUNK, CHUNK);
+        if (!chunk) zeb_fatal("Out of memory (%zu bytes).", CHUNK);
+        madvise(chunk, CHUNK, MADV_HUGEPAGE);
+        chunk_next = static_cast<char *>(chunk);
+        chunk_end = chunk_next + CHUNK;
+    }
+    void *block = chunk_next + HEADER;
+    chunk_next += step;
+    header_of(block) = uint32_t(r);
+    origin_of(block) = 1;
+    return block;
+}
+#endif
 
 } // namespace
 
@@ -67,11 +102,15 @@ void *zeb_alloc(size_t count, size_t size)
             free_counts[k]--;
             return b;
         }
+#ifndef ZEB_PLAIN_MALLOC
+        if (zeb_alloc_pooling) return slab_block(r);
+#endif
     }
     char *raw = static_cast<char *>(std::malloc(HEADER + r));
     if (!raw) zeb_fatal("Out of memory (%zu bytes).", r);
     void *block = raw + HEADER;
     header_of(block) = uint32_t(r);
+    origin_of(block) = 0;
     return block;
 }
 
@@ -98,7 +137,7 @@ void zeb_free(void *block)
 {
     if (!block) return;
     size_t r = zeb_block_size(block);
-    if (zeb_alloc_pooling && r <= ZEB_ALLOC_MAX_POOLED) {
+    if ((zeb_alloc_pooling || origin_of(block)) && r <= ZEB_ALLOC_MAX_POOLED) {
         unsigned k = unsigned(r / 8 - 1);
         FreeBlock *b = static_cast<FreeBlock *>(block);
         b->next = free_lists[k];

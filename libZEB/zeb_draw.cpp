@@ -373,6 +373,43 @@ bool draw_items_differ(const DrawItem *a, const DrawItem *b)
     }
 }
 
+static uint8_t drawn_alpha(float alpha)
+{
+    return float_same(alpha, 1.0f) ? 255 : alpha_byte(alpha);
+}
+
+bool draw_items_same_pixels(const DrawItem *a, const DrawItem *b)
+{
+    if (a->kind != b->kind || a->target != b->target || draw_item_blend(a) != draw_item_blend(b)) return false;
+    if (a->rotation != 0.0f || b->rotation != 0.0f) return false;
+    switch (a->kind) {
+    case DRAW_IMAGE: {
+        SDL_Surface *pa = a->image ? a->image->pixels : nullptr;
+        SDL_Surface *pb = b->image ? b->image->pixels : nullptr;
+        if (a->image != b->image || pa != pb) return false;
+        if (!pa) return true;
+        return drawn_alpha(a->alpha) == drawn_alpha(b->alpha) && pixel_round(a->x) == pixel_round(b->x) &&
+               pixel_round(a->y) == pixel_round(b->y);
+    }
+    case DRAW_FILL:
+    case DRAW_OUTLINE:
+    case DRAW_BOX: {
+        PixelRect pa = pixel_rect(a->rect), pb = pixel_rect(b->rect);
+        bool plain_a = float_same(a->alpha, 1.0f) && (a->colour & 0xFF) == 255;
+        bool plain_b = float_same(b->alpha, 1.0f) && (b->colour & 0xFF) == 255;
+        return plain_a == plain_b &&
+               colour_for_drawing(a->colour, a->alpha) == colour_for_drawing(b->colour, b->alpha) &&
+               pa.x == pb.x && pa.y == pb.y && pa.w == pb.w && pa.h == pb.h;
+    }
+    case DRAW_CHAR:
+        return a->character == b->character &&
+               colour_for_drawing(a->colour, a->alpha) == colour_for_drawing(b->colour, b->alpha) &&
+               pixel_trunc(a->x) == pixel_trunc(b->x) && pixel_trunc(a->y) == pixel_trunc(b->y);
+    default:
+        return true;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // View mapping
 

@@ -99,6 +99,10 @@ void draw_item_render(const DrawItem *item);
 zeb_frect draw_item_bounds(const DrawItem *item);
 // True when the two items would not draw the same pixels.
 bool draw_items_differ(const DrawItem *a, const DrawItem *b);
+// Stricter than !draw_items_differ: true only when the two items certainly
+// render the very same pixels (same target, source pixels, blend, opacity and
+// whole-pixel position; never for a turned item).
+bool draw_items_same_pixels(const DrawItem *a, const DrawItem *b);
 
 // Colour helpers. make_grey: y = (30R + 59G + 11B) / 100, gives (y, y, y, A).
 uint32_t make_grey(uint32_t colour);

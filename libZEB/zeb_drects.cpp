@@ -91,6 +91,27 @@ static bool cell_changed(const drect_cell *cell)
     return false;
 }
 
+static zeb_frect rect_union(const zeb_frect &a, const zeb_frect &b);
+
+// Sets the cell's repaint flag and area.
+static void cell_repaint(drect_cell *cell)
+{
+    cell->repaint = 0;
+    if (cell->prev_items.count != cell->cur_items.count) {
+        cell->repaint = 1;
+        cell->repaint_area = cell->rect;
+        return;
+    }
+    for (uint32_t i = 0; i < cell->cur_items.count; i++) {
+        const DrawItem *prev = array_item<DrawItem>(&cell->prev_items, i);
+        const auto *cur = static_cast<const DrawItem *>(array_get(&cell->cur_items, i));
+        if (draw_items_same_pixels(prev, cur)) continue;
+        zeb_frect both = rect_union(draw_item_bounds(prev), draw_item_bounds(cur));
+        cell->repaint_area = cell->repaint ? rect_union(cell->repaint_area, both) : both;
+        cell->repaint = 1;
+    }
+}
+
 static zeb_frect rect_union(const zeb_frect &a, const zeb_frect &b)
 {
     float x0 = std::fmin(a.x, b.x), y0 = std::fmin(a.y, b.y);
@@ -111,6 +132,7 @@ void drect_finish(zeb_array *out)
     for (uint32_t i = 0; i < n; i++) {
         drect_cell *cell = &drects.cells[i];
         cell->changed = cell_changed(cell) ? 1 : 0;
+        cell_repaint(cell);
         for (uint32_t k = 0; k < cell->cur_items.count; k++)
             static_cast<DrawItem *>(array_get(&cell->cur_items, k))->flags &= ~DRAW_SKIP;
     }
@@ -162,5 +184,27 @@ void drect_finish(zeb_array *out)
         array_clear(&cell->prev_items);
         for (uint32_t k = 0; k < cell->cur_items.count; k++)
             array_push_copy(&cell->prev_items, array_get(&cell->cur_items, k), sizeof(DrawItem));
+    }
+}
+
+void drect_repaint_rects(zeb_array *out)
+{
+    // Rounding puts an item's pixels up to a pixel or two outside its bounds.
+    constexpr float MARGIN = 2;
+    array_clear(out);
+    for (uint32_t i = 0; drects.cells && i < cell_count(); i++) {
+        const drect_cell *cell = &drects.cells[i];
+        if (!cell->repaint) continue;
+        const zeb_frect &c = cell->rect, &a = cell->repaint_area;
+        float x0 = std::fmax(c.x, std::floor(a.x - MARGIN)), y0 = std::fmax(c.y, std::floor(a.y - MARGIN));
+        float x1 = std::fmin(c.x + c.w, std::ceil(a.x + a.w + MARGIN));
+        float y1 = std::fmin(c.y + c.h, std::ceil(a.y + a.h + MARGIN));
+        if (!(x1 > x0 && y1 > y0)) continue;
+        SDL_Rect rect;
+        rect.x = int16_t(x0);
+        rect.y = int16_t(y0);
+        rect.w = uint16_t(x1 - x0);
+        rect.h = uint16_t(y1 - y0);
+        array_push_copy(out, &rect, sizeof rect);
     }
 }

@@ -6,7 +6,8 @@
 // under the cells its bounds overlap); drect_finish (compares each cell with
 // the previous frame, clears the skip bit of filed items, joins changed cells
 // into row runs, merges runs stacked with the same x and width, and outputs
-// the rectangles to present).
+// the rectangles to present); drect_repaint_rects (where pixels really change,
+// so that rendering can be confined there).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@ struct drect_cell {
     zeb_array prev_items;  // DrawItem copies of the previous frame
     zeb_array cur_items;   // DrawItem pointers of this frame
     int changed;
+    int repaint;           // the cell's pixels change (draw_items_same_pixels)
+    zeb_frect repaint_area;  // where: the bounds of the items that change
 };
 
 struct drect_grid {
@@ -41,3 +44,10 @@ void drect_begin_frame(void);
 void drect_collect(zeb_array *list);
 // Appends the SDL_Rect records to present to out (which is emptied first).
 void drect_finish(zeb_array *out);
+// After drect_finish: SDL_Rect records (out emptied first) covering every
+// pixel that changes from the previous frame, judged strictly by
+// draw_items_same_pixels whatever the dirty test said: per cell, the old and
+// new bounds of its items that change (with a margin for rounding), inside
+// the cell. Rendering only there keeps a screen that held the previous frame
+// exactly up to date.
+void drect_repaint_rects(zeb_array *out);

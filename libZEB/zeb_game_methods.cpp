@@ -135,9 +135,24 @@ static void default_parse_args(int argc, char **argv)
 // ---------------------------------------------------------------------------
 // Archive and media
 
+// The archive of an installed game: beside the program, at the path from the
+// installed bin folder to the installed data folder (fixed at build time, so
+// an installation works under any prefix and wherever it is started from).
+static zeb_wad *open_installed_archive(void)
+{
+    char *folder = program_folder();
+    char *data = folder ? path_join(folder, ZEB_INSTALLED_DATA "/data.wad") : nullptr;
+    zeb_wad *wad = data ? wad_open(data) : nullptr;
+    zeb_free(data);
+    zeb_free(folder);
+    return wad;
+}
+
 static void default_open_archive(void)
 {
+    // The working directory first, then the installed data folder.
     zeb_archive = wad_open("data.wad");
+    if (!zeb_archive) zeb_archive = open_installed_archive();
     if (!zeb_archive) zeb_fatal("Could not open wad file.");
 }
 

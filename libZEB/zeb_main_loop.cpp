@@ -1,6 +1,9 @@
 // The main loop: clock, update, reports, drawing and presentation, events.
 #include "zeb_main_loop.h"
 
+#include <cmath>
+#include <poll.h>
+
 #include <SDL/SDL.h>
 
 #include "zeb_draw.h"
@@ -38,8 +41,15 @@ static int stop_events = 0;
 // after the press comes less than a millisecond later and updates nothing.
 static int button_unseen = 0;
 static zeb_array dirty_rects = {0, 0, 16, nullptr};  // SDL_Rect records
+static zeb_array repaint_rects = {0, 0, 16, nullptr};  // SDL_Rect records
+// Pacing: the time of the last update, and whether input was taken since.
+static uint32_t last_update_ticks = 0;
+static int input_unseen = 0;
 
 constexpr uint32_t FULL_FLIP_EVERY = 16;
+// Without a window connection to wait on, the loop sleeps between updates in
+// slices of at most this, looking for input after each.
+constexpr uint32_t IDLE_SLICE_MS = 4;
 
 static void free_movie(Movie *m)
 {
@@ -88,10 +98,13 @@ void main_loop_reset(void)
     waiting = 0;
     stop_events = 0;
     button_unseen = 0;
+    last_update_ticks = 0;
+    input_unseen = 0;
     zeb_idle_wait = 0;
     ignore_activation_until = 0;
     loop_stats = {};
     array_clear(&dirty_rects);
+    array_clear(&repaint_rects);
 }
 
 // ---------------------------------------------------------------------------
@@ -120,20 +133,64 @@ static void present(SDL_Surface *screen)
     }
 }
 
+// Whether a frame may be rendered inside its repaint rectangles only: every
+// item draws onto target and stays inside its bounds (a turned image or fill
+// reaches past them).
+static bool lists_stay_in_bounds(const zeb_array *list, const SDL_Surface *target)
+{
+    const DrawItem *items = static_cast<const DrawItem *>(list->items);
+    for (uint32_t i = 0; i < list->count; i++) {
+        const DrawItem &item = items[i];
+        if (!item.target || item.target->pixels != target) return false;
+        if (std::fabs(item.rotation) > 0.001f) return false;
+    }
+    return true;
+}
+
+// Renders both lists. With dirty rectangles, a frame that is not flipped
+// whole for a reason from outside (exposure, focus, the splash) renders only
+// where its pixels change: the rest of the screen still holds the previous
+// frame, which is what those cells show, so the regular whole-screen flips
+// present the same picture. A frame whose pixels do not change renders
+// nothing.
+static void render_lists(bool partial)
+{
+    SDL_Surface *target = screen_entry.pixels;
+    partial = partial && target && lists_stay_in_bounds(&main_draw_list, target) &&
+              lists_stay_in_bounds(&overlay_draw_list, target);
+    if (!partial) {
+        draw_list_render(&main_draw_list);
+        draw_list_render(&overlay_draw_list);
+        return;
+    }
+    drect_repaint_rects(&repaint_rects);
+    SDL_Rect whole;
+    SDL_GetClipRect(target, &whole);
+    const SDL_Rect *rects = static_cast<const SDL_Rect *>(repaint_rects.items);
+    for (uint32_t i = 0; i < repaint_rects.count; i++) {
+        SDL_Rect clip = rects[i];
+        SDL_SetClipRect(target, &clip);
+        draw_list_render(&main_draw_list);
+        draw_list_render(&overlay_draw_list);
+    }
+    SDL_SetClipRect(target, &whole);
+}
+
 static void draw_frame(void)
 {
     draw_lists_clear();
     screens_draw(&screen_entry);
     draw_list_sort(&main_draw_list);
     array_clear(&dirty_rects);
+    bool partial = false;
     if (zeb_drects_on && drects.cells) {
         drect_begin_frame();
         drect_collect(&main_draw_list);
         drect_collect(&overlay_draw_list);
         drect_finish(&dirty_rects);
+        partial = !zeb_force_full_flip;
     }
-    draw_list_render(&main_draw_list);
-    draw_list_render(&overlay_draw_list);
+    render_lists(partial);
     present(SDL_GetVideoSurface());
     loop_stats.frames++;
     frames_since_full_flip++;
@@ -243,6 +300,7 @@ static void take_events(void)
             waiting = 0;
             return;
         }
+        input_unseen = 1;
         if (note_event(&e)) {
             screens_event(&e);
             clock_update();
@@ -263,6 +321,8 @@ int zeb_main_pass(void)
     if (d > 0) {
         updated = 1;
         loop_stats.updates++;
+        last_update_ticks = frame_clock.time;
+        input_unseen = 0;
         int changed = screens_update(&frame_clock);
         button_unseen = 0;
         draw_countdown--;
@@ -279,10 +339,64 @@ int zeb_main_pass(void)
     return updated;
 }
 
+// ---------------------------------------------------------------------------
+// Pacing
+
+uint32_t main_loop_idle_ms(void)
+{
+    // A frame is owed (the pass was cut short by a change of screens).
+    if (draw_countdown <= 0) return 0;
+    uint32_t now = zeb_ticks();
+    // Input waits only for the clock to move, so the next update sees it.
+    if (input_unseen || button_unseen) return now == last_ticks ? 1 : 0;
+    uint32_t since = now - last_update_ticks;
+    return since >= ZEB_FRAME_MS ? 0 : ZEB_FRAME_MS - since;
+}
+
+static int event_pending(void)
+{
+    SDL_PumpEvents();
+    SDL_Event e;
+    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
+}
+
+// Waits up to ms for input on fd (the window's event connection).
+static void wait_input(int fd, uint32_t ms)
+{
+    pollfd p = {fd, POLLIN, 0};
+    poll(&p, 1, int(ms));
+}
+
+void main_loop_idle(void)
+{
+    // Never longer than the first answer, whatever the clock does.
+    uint32_t budget = main_loop_idle_ms();
+    while (budget) {
+        if (event_pending()) {
+            // The pass that takes it needs the clock to have moved.
+            if (zeb_ticks() == last_ticks) SDL_Delay(1);
+            return;
+        }
+        uint32_t wait = main_loop_idle_ms();
+        if (wait > budget) wait = budget;
+        if (!wait) return;
+        // With the window's connection, one wait that input ends; without,
+        // short sleeps with a look for input after each.
+        int fd = video_event_fd();
+        if (fd < 0 && wait > IDLE_SLICE_MS) wait = IDLE_SLICE_MS;
+        uint32_t before = zeb_ticks();
+        if (fd >= 0) wait_input(fd, wait);
+        else SDL_Delay(wait);
+        uint32_t slept = fd >= 0 ? zeb_ticks() - before : wait;
+        budget -= slept < 1 ? 1 : slept > budget ? budget : slept;
+    }
+}
+
 void zeb_main_loop(void)
 {
     clock_update();
     for (;;) {
-        if (!zeb_main_pass()) SDL_Delay(1);
+        zeb_main_pass();
+        main_loop_idle();
     }
 }

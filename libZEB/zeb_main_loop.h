@@ -54,9 +54,18 @@ extern uint32_t ignore_activation_until;
 
 // One pass. Returns 1 when the pass updated the screens.
 int zeb_main_pass(void);
-// One clock_update, then passes forever; sleeps a millisecond after a pass
-// without an update.
+// One clock_update, then passes forever, each followed by main_loop_idle.
 void zeb_main_loop(void);
+
+// Pacing. An update is due ZEB_FRAME_MS after the previous one, or as soon as
+// the clock has moved when input was taken since the last update (so a click
+// or a key is seen and drawn at once). main_loop_idle_ms: how long until then
+// (0: a pass may run now). main_loop_idle: sleeps that long, in short slices,
+// returning early when an SDL event is pending. Both read time through
+// zeb_ticks; the order inside a pass does not change.
+constexpr uint32_t ZEB_FRAME_MS = 16;
+uint32_t main_loop_idle_ms(void);
+void main_loop_idle(void);
 // Puts the loop's private state (countdown, flip counters, waiting) and both
 // frame states back to their start values. For start-up and tests.
 void main_loop_reset(void);

@@ -173,7 +173,14 @@ static KeyedTable monadic_instances = {KEYED_DEFAULT_BUCKETS, nullptr};
 Movie *movie_instantiate(Movie *m)
 {
     if (!m) return nullptr;
-    if (!(m->flags & MOVIE_MONADIC) || !m->name) return movie_clone(m);
+    if (!(m->flags & MOVIE_MONADIC)) return movie_clone(m);
+    if (!m->name) {
+        // Without a name nothing can share it: an ordinary instance, which
+        // its owner frees (with the flag kept, nobody ever would).
+        Movie *inst = movie_clone(m);
+        if (inst) inst->flags &= ~MOVIE_MONADIC;
+        return inst;
+    }
     uint32_t len = uint32_t(std::strlen(m->name) + 1);
     if (Movie *shared = static_cast<Movie *>(keyed_get(&monadic_instances, m->name, len)))
         return shared;

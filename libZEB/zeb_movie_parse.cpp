@@ -170,6 +170,10 @@ void deliver(Parser &p, Movie *m, bool into_attr)
     Frame *f = top(p);
     if (!f) {
         if (p.result->count == 0) p.entries++;  // the file's movie list
+        // A file may define tens of thousands of movies: the list grows by
+        // doubling, so building it stays linear in their number.
+        if (p.result->count == p.result->capacity && p.result->capacity > p.result->step)
+            p.result->step = p.result->capacity;
         array_push(p.result, m);
         return;
     }

@@ -127,6 +127,16 @@ char *path_parent(const char *path)
     return str_dup_n(path, static_cast<size_t>(last - path));
 }
 
+char *program_folder(void)
+{
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return nullptr;
+    exe[n] = '\0';
+    return path_parent(exe);
+}
+
 int make_folder_path(const char *path)
 {
     if (!has_text(path))

@@ -28,6 +28,9 @@ char *product_folder(const char *name);
 char *path_join(const char *folder, const char *name);
 // Text before the last "/" or "\"; none when there is neither.
 char *path_parent(const char *path);
+// The folder that holds the running program (its links followed); none when
+// it cannot be found.
+char *program_folder(void);
 // Creates the folder, creating missing parents first when needed. Returns 1
 // when this call created the folder, 0 otherwise (also when it existed).
 int make_folder_path(const char *path);

@@ -1,4 +1,4 @@
-// Fatal errors and the error box.
+// Fatal errors, the error box and warnings on request.
 #include "zeb_util.h"
 
 #include <cerrno>
@@ -19,11 +19,16 @@ static void default_process_end(int abnormal)
 
 void (*zeb_process_end)(int abnormal) = default_process_end;
 
+static const char *base_name(const char *file)
+{
+    const char *base = file ? std::strrchr(file, '/') : nullptr;
+    return base ? base + 1 : (file ? file : "?");
+}
+
 void zeb_fatal_text(char *buf, size_t size, const char *function, const char *file, int line,
                     const char *fmt, va_list args)
 {
-    const char *base = file ? std::strrchr(file, '/') : nullptr;
-    base = base ? base + 1 : (file ? file : "?");
+    const char *base = base_name(file);
     char message[512];
     std::vsnprintf(message, sizeof message, fmt, args);
     char suffix[256];
@@ -93,4 +98,22 @@ void zeb_fatal_at(const char *function, const char *file, int line, const char *
     errno = code;
     zeb_error_box(report, 1);
     zeb_shutdown(1);
+}
+
+void zeb_warn_at(const char *function, const char *file, int line, const char *fmt, ...)
+{
+    const char *trace = std::getenv("ZEB_TRACE");
+    if (!trace || std::strcmp(trace, "1") != 0) return;
+    int code = errno;
+    char message[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(message, sizeof message, fmt, ap);
+    va_end(ap);
+    size_t len = std::strlen(message);
+    while (len && message[len - 1] == '\n') message[--len] = '\0';
+    std::fprintf(stderr, "Warning: %s (in function %s in %s:%d).\n", message, function ? function : "unknown",
+                 base_name(file), line);
+    std::fflush(stderr);
+    errno = code;
 }

@@ -173,7 +173,12 @@ float rand_range(float a, float b);
 
 [[noreturn]] void zeb_fatal_at(const char *function, const char *file, int line,
                                const char *fmt, ...) __attribute__((format(printf, 4, 5)));
-inline void zeb_warn_at(const char *, const char *, int, const char *, ...) {}
+// Warnings mark conditions the engine tolerates (an unknown argument, an image
+// missing from the archive...). They are silent unless the environment
+// variable ZEB_TRACE is 1; then each is written to standard error as
+// "Warning: message (in function F in file:line).".
+void zeb_warn_at(const char *function, const char *file, int line, const char *fmt, ...)
+    __attribute__((format(printf, 4, 5)));
 
 #define zeb_fatal(...) zeb_fatal_at(__func__, __FILE__, __LINE__, __VA_ARGS__)
 #define zeb_warn(...) zeb_warn_at(__func__, __FILE__, __LINE__, __VA_ARGS__)

@@ -6,6 +6,7 @@
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
+#include <SDL/SDL_syswm.h>
 
 #include "zeb_drects.h"
 #include "zeb_game_methods.h"
@@ -139,4 +140,13 @@ void open_web_page(const char *url, int ending)
     }
     window_not_topmost();
     shell_open(url);
+}
+
+int video_event_fd(void)
+{
+    if (!SDL_GetVideoSurface()) return -1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return -1;
+    return ConnectionNumber(info.info.x11.display);
 }

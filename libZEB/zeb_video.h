@@ -27,6 +27,11 @@ int video_desktop_depth(void);
 // Forgets the cached desktop depth (tests).
 void video_reset_desktop_depth(void);
 
+// The file descriptor on which the window's events arrive (the X display
+// connection), for waiting on input; -1 without a window or with a video
+// driver that has none (SDL's dummy driver).
+int video_event_fd(void);
+
 // Window icon and stacking, and the browser from the game.
 //
 // Sets the window icon from an image in the archive (before the first mode).

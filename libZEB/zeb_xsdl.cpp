@@ -252,9 +252,10 @@ void fill_blend(SDL_Rect rect, SDL_Surface *target, uint32_t colour, int blend)
         SDL_FillRect(target, &rect, SDL_MapRGBA(target->format, R, G, B, A));
         return;
     }
-    int x0 = std::max(0, int(rect.x)), y0 = std::max(0, int(rect.y));
-    int x1 = std::min(int(target->w), int(rect.x) + int(rect.w));
-    int y1 = std::min(int(target->h), int(rect.y) + int(rect.h));
+    const SDL_Rect &clip = target->clip_rect;
+    int x0 = std::max(int(clip.x), int(rect.x)), y0 = std::max(int(clip.y), int(rect.y));
+    int x1 = std::min(int(clip.x) + int(clip.w), int(rect.x) + int(rect.w));
+    int y1 = std::min(int(clip.y) + int(clip.h), int(rect.y) + int(rect.h));
     if (x1 <= x0 || y1 <= y0 || A == 0) return;
     if (blend == 1 && R == 0 && G == 0 && B == 0) return;
     if (blend == 2 && R == 255 && G == 255 && B == 255) return;

@@ -32,7 +32,8 @@ int blend_select(int blend);
 void blit_blend(SDL_Surface *source, SDL_Surface *target, int x, int y, int blend);
 
 // Fills a rectangle: blend exactly 1, 2 or 4 blends the colour (0xRRGGBBAA)
-// into the target; any other value is a plain SDL_FillRect.
+// into the target; any other value is a plain SDL_FillRect. Either way only
+// inside the target's clip rectangle.
 void fill_blend(SDL_Rect rect, SDL_Surface *target, uint32_t colour, int blend);
 
 // Ordinary SDL blit of the whole source with its top-left at (x, y).

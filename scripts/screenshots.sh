@@ -23,33 +23,23 @@ done
     exit 1
 }
 
-# A free display number.
-display=""
-for n in $(seq 91 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "screenshots: no free X display" >&2; exit 1; }
-
+# shellcheck source=../tests/support/xvfb.sh
+source "$root/tests/support/xvfb.sh"
 work=$(mktemp -d)
-xvfb_pid=""
 game_pid=""
 cleanup() {
     # The game first (it quits on SIGTERM), then its display.
     if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    xvfb_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xvfb_start 800x600x24 || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
 
 # The game keeps its files under HOME: give it an empty one.
 (cd "$bin" && HOME=$work SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./vell-castle -w) &
 game_pid=$!
-timeout 20 xdotool search --sync --name '^Vell Castle$' >/dev/null
+timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null
 
 # The splash: blocks landed, wordmark up, holding still (2.4 s to 3.6 s).
 sleep 2.5
@@ -68,3 +58,17 @@ echo "screenshots: $out/splash.png $out/title-menu.png"
 sed "s#@OUT#$out#g" "$root/scripts/screenshots-play.play" |
     "$bin/vell-play" --wad "$bin/data.wad" --seed 5 >/dev/null
 echo "screenshots: $out/play-selection.png $out/play-crumble.png"
+
+# The other screens, from prepared games: a castle about to complete, a game
+# whose four bars end it, and a high-score table with three names.
+data="$work/screens"
+mkdir -p "$data/vell-castle"
+printf 'pref-hints=false\n' > "$data/vell-castle/vm.cnf"
+printf '0=ann,30000,0\n1=bea,20000,1\n2=cid,9000,0\n' > "$data/vell-castle/highscores.cnf"
+printf 'score 9940\nstage 9\nrow 0 CXXXXXXXXX\nrow 1 AXXXXXXXXX\nrow 2 TXXXXXXXXX\nword castles 420 0 8\n' |
+    "$bin/vell-save" write "$work/castle.save"
+printf 'score 23540\ncastle 2\nstage 3\nbars 4\nword quickest 1260 0 3\nword strangers 2100 1 5\nword cat 60 2 1\n' |
+    "$bin/vell-save" write "$work/end.save"
+sed "s#@OUT#$out#g; s#@CASTLE#$work/castle.save#g; s#@END#$work/end.save#g" "$root/scripts/screenshots-screens.play" |
+    "$bin/vell-play" --wad "$bin/data.wad" --data-dir "$data" --seed 4 >/dev/null
+echo "screenshots: castle-complete game-over high-score-entry help options high-scores"

@@ -197,3 +197,18 @@ TEST(Blend, FillBlend)
         SDL_FreeSurface(dst);
     }
 }
+
+TEST(Blend, FillBlendStaysInsideTheClipRectangle)
+{
+    for (int blend : {0, 1, 2}) {
+        SDL_Surface *dst = rgba_surface(4, 4);
+        paint(dst, XsdlPixel{100, 100, 100, 60});
+        SDL_Rect clip = {0, 0, 2, 2};
+        SDL_SetClipRect(dst, &clip);
+        fill_blend(SDL_Rect{0, 0, 4, 4}, dst, 0x80402080u, blend);
+        EXPECT_NE(show(pixel_get(dst, 1, 1)), show(XsdlPixel{100, 100, 100, 60})) << "blend " << blend;
+        EXPECT_EQ(show(pixel_get(dst, 2, 1)), show(XsdlPixel{100, 100, 100, 60})) << "blend " << blend;
+        EXPECT_EQ(show(pixel_get(dst, 3, 3)), show(XsdlPixel{100, 100, 100, 60})) << "blend " << blend;
+        SDL_FreeSurface(dst);
+    }
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "zeb_main_loop.h"
 #include "zeb_movie.h"
 #include "zeb_movie_lang.h"
 #include "zeb_movie_play.h"
@@ -52,6 +53,10 @@ std::vector<std::string> required_names(void)
         "Context-Help-First-Scrambler-Shield", "Context-Help-Key-No-Bars", "%Info-Text-Samples", "%Info-Text",
         "Info-Text", "%Info-Text-Glyph-Set", "%Info-Text-Special", "%Info-Text-Normal", "Easter-Egg-Sunset",
         "Easter-Egg-Zorbo", "Intro-Scroll-Tilde", "Options-Scroll-Tilde", "Highscores-Scroll-Tilde",
+        // The online corner, its full screen, rows and dialogs.
+        "TNet_Icon", "TNet_Tiny", "TNet_Tiny_Row", "TNet_Tiny_Row_ME", ".btr_S", ".btr_W", "TNet_Max",
+        "TNet_Max_Row", "TNet_Max_Row_ME", "TNet_Best_Row", "TNet_Best_Row_ME", "TNet_Name_Dlg", "TNet_Loc_Dlg",
+        "TNet_Conn_Dlg", "TNet_Success_Dlg", "TNet_Fail_Dlg", "%tn_username", "%tn_location",
     };
     for (unsigned stage = 0; stage <= 10; stage++) {
         std::snprintf(buf, sizeof buf, "castle-0/stage-%02u", stage);
@@ -269,7 +274,11 @@ TEST_F(DataContract, AnimationsTheRulesWaitForReportAndEnd)
         {"VELLSPLASHNEW", "intro-tilde"},           {"VELLOPTIONS", "options-tilde"},
         {"HIGHSCORESDIALOG", "highscores-tilde"},    {"RETURNEDTOSAVED", "useSavedGame"},
         {"RETURNEDTOSAVED", "IntroMenu"},            {"Help", "help-back"},
-        {"Info-Text", "info-text-done"},
+        {"Info-Text", "info-text-done"},             {"TNet_Icon", "tnet_icon_clicked"},
+        {"TNet_Tiny", "tnet_max"},                   {"TNet_Tiny", "tnet_disconnect"},
+        {"TNet_Max", "tnet_max_back_to_game"},       {"TNet_Name_Dlg", "tnet_dlg_continue"},
+        {"TNet_Loc_Dlg", "tnet_dlg_continue"},       {"TNet_Success_Dlg", "tnet_dlg_continue"},
+        {"TNet_Fail_Dlg", "tnet_dlg_continue"},
     };
     for (const char *panel : {"Context-Help-First-Play", "Context-Help-First-Slidey", "Context-Help-First-Iron-Bars",
                               "Context-Help-First-Glow-Block", "Context-Help-First-Boner",
@@ -315,6 +324,102 @@ TEST_F(DataContract, AnimationsTheRulesWaitForReportAndEnd)
         Movie *m = top("Iron-Bars-" + std::to_string(k));
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(movie_is_endless(m)) << "Iron-Bars-" << k;
+    }
+}
+
+TEST_F(DataContract, OnlineMoviesHaveTheirShape)
+{
+    // Rows: the game moves row 0 down 14 units per row and writes the texts
+    // of children 0 and 1 (and 2 in the full screen's tables) directly.
+    for (const char *name : {"TNet_Tiny_Row", "TNet_Tiny_Row_ME", "TNet_Max_Row", "TNet_Max_Row_ME", "TNet_Best_Row",
+                             "TNet_Best_Row_ME"}) {
+        Movie *row = top(name);
+        ASSERT_NE(row, nullptr) << name;
+        ASSERT_EQ(row->type, MOVIE_PARALLEL) << name;
+        EXPECT_TRUE(row->flags & MOVIE_ABSOLUTE) << name;
+        const zeb_array *children = movie_children(row);
+        ASSERT_GE(children->count, 3u) << name;
+        const bool compact = std::strncmp(name, "TNet_Tiny", 9) == 0;
+        for (uint32_t i = 0; i < (compact ? 2u : 3u); i++)
+            EXPECT_EQ(static_cast<Movie *>(array_get(children, i))->type, MOVIE_DISPLAY_TEXT) << name << " child " << i;
+        if (!compact) continue;
+        // The score and word are parked in the third child's cargo.
+        Movie *slots = static_cast<Movie *>(array_get(children, 2));
+        ASSERT_EQ(slots->type, MOVIE_PARALLEL) << name;
+        Movie *cargo = movie_cargo(slots);
+        ASSERT_NE(cargo, nullptr) << name << " has no cargo";
+        EXPECT_NE(cargo_find(cargo, ".btr_S"), nullptr) << name;
+        EXPECT_NE(cargo_find(cargo, ".btr_W"), nullptr) << name;
+    }
+    for (const char *name : {".btr_S", ".btr_W"}) {
+        Movie *m = top(name);
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_EQ(m->type, MOVIE_DISPLAY_TEXT) << name;
+        EXPECT_GT(m->display_text.rect.x, 0.0f) << name;
+    }
+    // The dialogs hold the editable texts the game types into, found by name.
+    const struct {
+        const char *dialog, *text;
+    } entries[] = {{"TNet_Name_Dlg", "%tn_username"}, {"TNet_Loc_Dlg", "%tn_location"}};
+    for (const auto &e : entries) {
+        Movie *text = top(e.text);
+        ASSERT_NE(text, nullptr) << e.text;
+        ASSERT_EQ(text->type, MOVIE_DISPLAY_TEXT) << e.text;
+        EXPECT_TRUE(text->display_text.editable) << e.text;
+        EXPECT_NE(text->display_text.cursor, nullptr) << e.text;
+        Movie *dialog = top(e.dialog);
+        ASSERT_NE(dialog, nullptr) << e.dialog;
+        EXPECT_NE(movie_find(dialog, e.text), nullptr) << e.dialog << " shows " << e.text;
+    }
+    ASSERT_NE(top("TNet_Icon"), nullptr);
+    EXPECT_EQ(top("TNet_Icon")->type, MOVIE_MOUSE_ACTION);
+    // Screens and dialogs stay until the game closes them.
+    for (const char *name : {"TNet_Tiny", "TNet_Max", "TNet_Name_Dlg", "TNet_Loc_Dlg", "TNet_Conn_Dlg",
+                             "TNet_Success_Dlg", "TNet_Fail_Dlg"}) {
+        Movie *m = top(name);
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_TRUE(m->flags & MOVIE_ABSOLUTE) << name;
+        EXPECT_TRUE(movie_is_endless(m)) << name << " ends by itself";
+    }
+    // Every top movie of the online data is preloaded with the game's screens.
+    Movie *media = top("Game-Online-Media");
+    ASSERT_NE(media, nullptr);
+    Movie *preload = top("%Preload-After-Splash");
+    ASSERT_NE(preload, nullptr);
+    EXPECT_NE(movie_find(preload, "Game-Online-Media"), nullptr);
+    for (const char *name : {"TNet_Icon", "TNet_Tiny", "TNet_Tiny_Row", "TNet_Tiny_Row_ME", ".btr_S", ".btr_W",
+                             "TNet_Max", "TNet_Max_Row", "TNet_Max_Row_ME", "TNet_Best_Row", "TNet_Best_Row_ME",
+                             "TNet_Name_Dlg", "TNet_Loc_Dlg", "TNet_Conn_Dlg", "TNet_Success_Dlg", "TNet_Fail_Dlg",
+                             "%tn_username", "%tn_location"})
+        EXPECT_NE(movie_find(media, name), nullptr) << name << " is not preloaded";
+}
+
+// The game parks a score and a word in a compact row's cargo before starting
+// it; the row's slots must show exactly those instances.
+TEST_F(DataContract, CompactRowShowsTheParkedScoreAndWord)
+{
+    for (const char *name : {"TNet_Tiny_Row", "TNet_Tiny_Row_ME"}) {
+        ASSERT_NE(top(name), nullptr) << name;
+        Movie *row = movie_instantiate(top(name));
+        Movie *slots = static_cast<Movie *>(array_get(movie_children(row), 2));
+        ASSERT_NE(slots, nullptr) << name;
+        Movie *score = movie_instantiate(top(".btr_S"));
+        Movie *word = movie_instantiate(top(".btr_W"));
+        cargo_set(slots, ".btr_S", score);
+        cargo_set(slots, ".btr_W", word);
+        zeb_frame_state fs = {};
+        fs.time = 100;
+        movie_start(row, &fs);
+        std::set<Movie *> shown;
+        for (uint32_t i = 0; i < movie_children(slots)->count; i++) {
+            Movie *c = static_cast<Movie *>(array_get(movie_children(slots), i));
+            if (c->type == MOVIE_BOX && c->box.child && c->box.child->type == MOVIE_REF)
+                shown.insert(c->box.child->ref.target);
+        }
+        EXPECT_TRUE(shown.count(score)) << name << " does not show the parked score";
+        EXPECT_TRUE(shown.count(word)) << name << " does not show the parked word";
+        movie_stop(row);
+        movie_free(row);
     }
 }
 

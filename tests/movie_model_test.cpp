@@ -417,6 +417,25 @@ TEST(MovieModel, MonadicResetFreesNestedSharedInstances)
     }
 }
 
+TEST(MovieModel, UnnamedMonadicMovieGivesOrdinaryInstances)
+{
+    // Nothing can share an instance of a monadic movie without a name: each
+    // instantiation is a copy its owner frees (the sanitizer build checks).
+    Movie *t = movie_new(MOVIE_TWEEN_ALPHA);
+    t->flags = MOVIE_MONADIC;
+    add_child(t, movie_new(MOVIE_DELAY));
+    Movie *a = movie_instantiate(t);
+    Movie *b = movie_instantiate(t);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a->flags & MOVIE_MONADIC);
+    EXPECT_TRUE(a->flags & MOVIE_INSTANCE);
+    movie_free(a);
+    movie_free(b);
+    t->flags = 0;
+    movie_free(t);
+}
+
 TEST(MovieModel, GlyphSetCloneKeepsAll128Slots)
 {
     Movie *t = movie_new(MOVIE_GLYPH_SET);

@@ -1,9 +1,11 @@
 // The main loop: update and drawing rules, presentation, input state.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "zeb_draw.h"
+#include "zeb_drects.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
 #include "zeb_harness.h"
@@ -282,6 +284,111 @@ TEST(RuntimeLoop, ScreenChangeInUpdateSkipsDrawingThatPass)
     EXPECT_EQ(loop_stats.frames, 1u);
     EXPECT_EQ(log.draws, 1);
     EXPECT_EQ(log.event_types.size(), 1u);
+}
+
+TEST(RuntimeLoop, PacingWaitsForTheNextUpdateUnlessInputCame)
+{
+    loop_session s;
+    harness_advance(1);
+    ASSERT_EQ(harness_pass(), 1);  // an update at 1001
+    EXPECT_EQ(main_loop_idle_ms(), ZEB_FRAME_MS);
+    harness_advance(5);
+    EXPECT_EQ(main_loop_idle_ms(), ZEB_FRAME_MS - 5);
+    harness_advance(ZEB_FRAME_MS);
+    EXPECT_EQ(main_loop_idle_ms(), 0u);  // late: at once
+
+    harness_pass();
+    harness_advance(3);
+    harness_push_key(SDLK_a, true);
+    harness_pass();  // updates, then takes the key
+    EXPECT_EQ(log.event_types.size(), 1u);
+    EXPECT_EQ(main_loop_idle_ms(), 1u);  // only until the clock moves
+    harness_advance(1);
+    EXPECT_EQ(main_loop_idle_ms(), 0u);
+    harness_pass();  // the update that sees the key
+    EXPECT_EQ(main_loop_idle_ms(), ZEB_FRAME_MS);
+
+    // A pending event ends the wait at once, and stays queued for the pass.
+    harness_push_key(SDLK_b, true);
+    harness_advance(1);
+    main_loop_idle();
+    SDL_Event e;
+    EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_ALLEVENTS), 1);
+}
+
+TEST(RuntimeLoop, NoWaitWhileAFrameIsOwed)
+{
+    harness_session h;
+    log = seen{};
+    ASSERT_EQ(harness_open_media(), 1);
+    screen_push(screen_new(handler_new(on_event, on_update_pushing, on_draw, on_report)));
+    pops_left = 1;
+    harness_set_time(1000);
+    clock_update();
+    harness_advance(1);
+    harness_pass();  // the update changed the screens: no frame yet
+    EXPECT_EQ(loop_stats.frames, 0u);
+    EXPECT_EQ(main_loop_idle_ms(), 0u);
+    harness_pass();
+    EXPECT_EQ(loop_stats.frames, 1u);
+    EXPECT_EQ(main_loop_idle_ms(), ZEB_FRAME_MS);
+}
+
+// Frames rendered only where pixels change leave the screen exactly as a
+// whole render of the same items would: a backdrop, a square gliding by
+// fractions of a pixel over an additive band (drawn once, not once per
+// rectangle), a square that blinks out, a character.
+float glide_x = 0;
+int blink = 0;
+void on_draw_scene(SurfaceEntry *target)
+{
+    draw_queue_fill(zeb_frect{0, 0, 800, 600}, target, 0x202040ffu, 100, 1, 0, 0);
+    draw_queue_fill(zeb_frect{0, 100, 800, 40}, target, 0x402000ffu, 50, 1, 0, 1);
+    draw_queue_fill(zeb_frect{glide_x, 90, 30, 30}, target, 0xc0c0c0ffu, 10, 1, 0, 0);
+    if (blink) draw_queue_fill(zeb_frect{420, 300, 50, 50}, target, 0x00ff00ffu, 10, 0.5f, 0, 0);
+    draw_queue_char('A', 600, 500 + glide_x / 50, target, 0xffffffffu, 0, 1);
+}
+void on_update_scene(zeb_frame_state *fs)
+{
+    glide_x = 50 + float(fs->time - 1000) * 0.37f;
+    blink = (fs->time / 7) % 2;
+}
+
+std::vector<uint8_t> screen_bytes(void)
+{
+    SDL_Surface *s = screen_entry.pixels;
+    std::vector<uint8_t> bytes;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; y++) {
+        const uint8_t *row = static_cast<const uint8_t *>(s->pixels) + y * s->pitch;
+        bytes.insert(bytes.end(), row, row + s->w * s->format->BytesPerPixel);
+    }
+    SDL_UnlockSurface(s);
+    return bytes;
+}
+
+TEST(RuntimeLoop, RenderingWherePixelsChangeMatchesAWholeRender)
+{
+    harness_session h;
+    zeb_drects_on = 1;
+    ASSERT_EQ(harness_open_media(), 1);
+    ASSERT_NE(drects.cells, nullptr);
+    screen_push(screen_new(handler_new(nullptr, on_update_scene, on_draw_scene, nullptr)));
+    harness_set_time(1000);
+    clock_update();
+    for (int frame = 0; frame < 40; frame++) {
+        harness_advance(frame % 3 + 1);
+        harness_pass();
+    }
+    ASSERT_EQ(loop_stats.frames, 40u);
+    EXPECT_GT(loop_stats.rect_updates, 0u);  // most frames were partial
+    std::vector<uint8_t> partial = screen_bytes();
+    SDL_FillRect(screen_entry.pixels, nullptr, 0);
+    draw_list_render(&main_draw_list);
+    draw_list_render(&overlay_draw_list);
+    std::vector<uint8_t> whole = screen_bytes();
+    ASSERT_EQ(partial.size(), whole.size());
+    EXPECT_TRUE(partial == whole);
 }
 
 }  // namespace

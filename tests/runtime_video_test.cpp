@@ -209,6 +209,44 @@ TEST(RuntimeDrects, ChangedCellsGiveRunsAndMergedRectangles)
     }
 }
 
+TEST(RuntimeDrects, RepaintRectanglesCoverThePixelsThatChange)
+{
+    struct {
+        const char *name;
+        frame first, second;
+        size_t want_dirty;
+        std::vector<rect> want;  // repaint rectangles of the second frame
+    } cases[] = {
+        {"identical frames", {fill(10, 10, 20, 20)}, {fill(10, 10, 20, 20)}, 0, {}},
+        {"moved within the same pixels", {fill(10.1f, 10, 20, 20)}, {fill(10.3f, 10, 20, 20)}, 1, {}},
+        {"moved a pixel: old and new bounds with a margin", {fill(10, 10, 20, 20)}, {fill(11, 10, 20, 20)}, 1,
+         {{8, 8, 25, 24}}},
+        {"across a rounding edge within the dirty test's tolerance", {fill(10.4998f, 10, 20, 20)},
+         {fill(10.5003f, 10, 20, 20)}, 0, {{8, 8, 25, 24}}},
+        {"over two cells: cut at the cell edge", {fill(90, 10, 20, 20)}, {fill(92, 10, 20, 20)}, 1,
+         {{88, 8, 12, 24}, {100, 8, 14, 24}}},
+        {"item removed: the whole cell", {fill(710, 535, 20, 20)}, {}, 1, {{700, 525, 100, 75}}},
+        {"other colour", {fill(10, 10, 20, 20)}, {fill(10, 10, 20, 20, 0x00ff00ff)}, 1, {{8, 8, 24, 24}}},
+    };
+    for (const auto &c : cases) {
+        harness_session h;
+        drect_init(8, 8, 800, 600);
+        run_frame(c.first);
+        EXPECT_EQ(run_frame(c.second).size(), c.want_dirty) << c.name;
+        zeb_array out = {0, 0, 16, nullptr};
+        drect_repaint_rects(&out);
+        ASSERT_EQ(out.count, c.want.size()) << c.name;
+        for (uint32_t i = 0; i < out.count; i++) {
+            const SDL_Rect *got = array_item<SDL_Rect>(&out, i);
+            EXPECT_EQ(got->x, c.want[i].x) << c.name;
+            EXPECT_EQ(got->y, c.want[i].y) << c.name;
+            EXPECT_EQ(got->w, c.want[i].w) << c.name;
+            EXPECT_EQ(got->h, c.want[i].h) << c.name;
+        }
+        array_free_storage(&out);
+    }
+}
+
 TEST(RuntimeDrects, ItemsOutsideEveryCellStaySkipped)
 {
     harness_session h;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -436,4 +436,39 @@ TEST(Report, FatalTextHasTheSuffixAndIsCutToFit)
     std::string cut = text(512, "%s", longer.c_str());
     EXPECT_EQ(cut.size(), 511u);
     EXPECT_EQ(cut.substr(cut.size() - 17), "zeb_wad.cpp:42).\n");
+}
+
+TEST(Report, WarningsOnlyWithTraceOne)
+{
+    const char *saved = std::getenv("ZEB_TRACE");
+    std::string kept = saved ? saved : "";
+    struct Case {
+        const char *trace;  // none: unset
+        const char *expected;
+    };
+    const Case cases[] = {
+        {nullptr, ""},
+        {"0", ""},
+        {"", ""},
+        {"yes", ""},
+        {"1", "Warning: Sound file \"snd/x.wav\" not in wad. (in function "},
+    };
+    for (const Case &c : cases) {
+        if (c.trace) setenv("ZEB_TRACE", c.trace, 1);
+        else unsetenv("ZEB_TRACE");
+        testing::internal::CaptureStderr();
+        zeb_warn("Sound file \"%s\" not in wad.\n", "snd/x.wav");
+        std::string err = testing::internal::GetCapturedStderr();
+        SCOPED_TRACE(c.trace ? c.trace : "unset");
+        if (!*c.expected) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err.rfind(c.expected, 0), 0u) << err;
+            EXPECT_NE(err.find("util_test.cpp:"), std::string::npos) << err;
+            // One line, whatever newline the message carried.
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        }
+    }
+    if (saved) setenv("ZEB_TRACE", kept.c_str(), 1);
+    else unsetenv("ZEB_TRACE");
 }

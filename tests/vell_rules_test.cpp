@@ -10,7 +10,9 @@
 #include "vell_castle.h"
 #include "vell_extras.h"
 #include "vell_scores.h"
+#include "vell_store_prefs.h"
 #include "vell_store_scores.h"
+#include "zeb_game.h"
 #include "vell_clock.h"
 #include "vell_falls.h"
 #include "vell_store_save.h"
@@ -297,6 +299,37 @@ TEST(Extras, LetterGridAndWebAddress)
     char *url = web_page_address("vell-home");
     EXPECT_STREQ(url, "https://www.tumblygames.example/go/?x=game&t=vellcastle&v=1.07&os=win&b=vell-home");
     zeb_free(url);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Preferences, ValuesAsTheFileGivesThem)
+{
+    zeb_requested_mode.depth = 0;
+    prefs_apply("pref-bpp", "0x10");
+    EXPECT_EQ(prefs.bpp, 16);
+    EXPECT_EQ(zeb_requested_mode.depth, 16);
+    prefs_apply("pref-bpp", "010");
+    EXPECT_EQ(prefs.bpp, 8);
+    zeb_full_screen = 1;
+    prefs_apply("pref-fullscreen", "TRUE");
+    EXPECT_EQ(zeb_full_screen, 0);
+    prefs_apply("pref-fullscreen", "true");
+    EXPECT_EQ(zeb_full_screen, 1);
+    prefs_apply("pref-action", "true");
+    EXPECT_EQ(prefs.action, 1);
+    prefs_apply("pref-action", "");  // empty values change nothing
+    EXPECT_EQ(prefs.action, 1);
+    prefs_apply("pref-action", "yes");
+    EXPECT_EQ(prefs.action, 0);
+    prefs_apply("pref-screen-name", "Ann");
+    EXPECT_STREQ(prefs.screen_name, "Ann");
+    prefs.bpp = 0;
+    zeb_requested_mode.depth = 0;
+    zeb_free(prefs.screen_name);
+    prefs.screen_name = nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "vell_bars.h"
 #include "vell_params.h"
 #include "vell_select.h"
 #include "zeb_game.h"
@@ -107,6 +108,21 @@ Block *block_at(unsigned c, unsigned r)
 void set_block_at(unsigned c, unsigned r, Block *b)
 {
     game.grid[cell_index(c, r)] = b;
+}
+
+uint32_t plain_free_cells(Cell out[BOARD_CELLS])
+{
+    uint32_t m = 0;
+    for (unsigned c = 0; c < BOARD_COLUMNS; c++)
+        for (unsigned r = 0; r < BOARD_ROWS; r++)
+            if (block_is_plain(block_at(c, r)) && !cell_locked(c, r)) out[m++] = Cell{uint8_t(c), uint8_t(r)};
+    for (uint32_t i = 0; i < m; i++) {
+        uint32_t j = uint32_t(rand_int(int(m)));
+        Cell t = out[i];
+        out[i] = out[j];
+        out[j] = t;
+    }
+    return m;
 }
 
 Movie *letter_definition(unsigned i)

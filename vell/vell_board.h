@@ -67,6 +67,11 @@ void block_clear_bonus(Block *b);
 // Glows: a box around an instance of the glow movie at the cell centre, not started.
 Movie *block_glow_new(const char *movie, unsigned c, unsigned r);
 
+// The cells holding a plain block that no iron bar locks, found in board
+// order and then shuffled (each position swapped with a random one); returns
+// how many. Special blocks go onto the first of them.
+uint32_t plain_free_cells(Cell out[BOARD_CELLS]);
+
 // The letter definition "LTR-X" for index i.
 Movie *letter_definition(unsigned i);
 

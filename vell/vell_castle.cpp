@@ -225,17 +225,8 @@ void shields_place(void)
 {
     if (!(game.key_pending || game.scrambler_pending) || game.word_result.centre_special) return;
     Cell candidates[BOARD_CELLS];
-    uint32_t m = 0;
-    for (unsigned c = 0; c < BOARD_COLUMNS; c++)
-        for (unsigned r = 0; r < BOARD_ROWS; r++)
-            if (block_is_plain(block_at(c, r)) && !cell_locked(c, r)) candidates[m++] = Cell{uint8_t(c), uint8_t(r)};
+    uint32_t m = plain_free_cells(candidates);
     if (m == 0) return;
-    for (uint32_t i = 0; i < m; i++) {
-        uint32_t j = uint32_t(rand_int(int(m)));
-        Cell t = candidates[i];
-        candidates[i] = candidates[j];
-        candidates[j] = t;
-    }
     if (game.key_pending) {
         Cell s = candidates[--m];
         Block *b = block_at(s.c, s.r);
@@ -350,16 +341,28 @@ Movie *castle_scroll_build(const char *name, int mode)
 {
     Movie *scroll = movie_make_parallel(0, 0, 0, new_instance(name), (Movie *)nullptr);
     scroll->name = str_dup(CASTLE_SCROLL);
+    // The scroll stays until the game frees it, whatever its letters do.
+    scroll->parallel.loop = 0;
+    // The longest word and the strongest (the most points) of this castle
+    // (mode 1, newest first, the earlier of equals) or of the whole game
+    // (mode 0, oldest first, the later of equals).
     const PlayedWord *words = array_item<PlayedWord>(&game.played_words, 0);
     uint32_t n = game.played_words.count;
-    const char *word = "";
+    const char *longest = "", *strongest = "";
+    uint32_t best = 0;
+    auto consider = [&](const PlayedWord &w) {
+        if (!w.word) return;
+        if (std::strlen(w.word) >= std::strlen(longest)) longest = w.word;
+        if (w.score >= best || !*strongest) {
+            best = w.score;
+            strongest = w.word;
+        }
+    };
     if (n && mode == 1) {
         uint32_t castle = words[n - 1].castle;
-        for (uint32_t i = n; i-- > 0 && words[i].castle == castle;)
-            if (words[i].word && std::strlen(words[i].word) >= std::strlen(word)) word = words[i].word;
-    } else if (n) {
-        for (uint32_t i = 0; i < n; i++)
-            if (words[i].word && std::strlen(words[i].word) >= std::strlen(word)) word = words[i].word;
+        for (uint32_t i = n; i-- > 0 && words[i].castle == castle;) consider(words[i]);
+    } else {
+        for (uint32_t i = 0; i < n; i++) consider(words[i]);
     }
     float spacing = param_mass("%High-Scores-Params");
     int16_t z = param_z("%CC-Letters-Z");
@@ -371,13 +374,14 @@ Movie *castle_scroll_build(const char *name, int mode)
                      {drop + 2 * per_line, "%CC-Strongest-Word-Pos", {}},
                      {drop + 3 * per_line, "%CC-Time-Pos", {}}};
     std::snprintf(lines[0].text, sizeof lines[0].text, "%d", int(game.score));
-    std::snprintf(lines[1].text, sizeof lines[1].text, "%.40s", word);
-    std::snprintf(lines[2].text, sizeof lines[2].text, "%.40s", word);
+    std::snprintf(lines[1].text, sizeof lines[1].text, "%.40s", longest);
+    std::snprintf(lines[2].text, sizeof lines[2].text, "%.40s", strongest);
     std::snprintf(lines[3].text, sizeof lines[3].text, "%u:%02u:%02u", time_hours(elapsed), time_minutes(elapsed),
                   time_seconds(elapsed));
     for (const Line &line : lines) {
         Vec2 at = param_pos(line.anchor);
         Movie *letters = movie_make_parallel(0, 0, 0, (Movie *)nullptr);
+        letters->parallel.loop = 0;
         float x = at.x;
         for (size_t i = std::strlen(line.text); i-- > 0;) {
             char glyph[16];

@@ -10,6 +10,7 @@
 #include "vell_score.h"
 #include "vell_screen_credits.h"
 #include "vell_state.h"
+#include "vell_stored.h"
 #include "zeb_draw.h"
 #include "zeb_game.h"
 #include "zeb_main_loop.h"
@@ -40,17 +41,9 @@ constexpr float GRID_X = 510, GRID_Y = 95, GRID_W = 150, GRID_H = 113;
 constexpr const char *SUNSET_WORD = "tumbly";
 
 // Settings, kept with the high bit of every character set.
-template <size_t N>
-struct Stored {
-    char bytes[N];
-    constexpr explicit Stored(const char (&s)[N]) : bytes{}
-    {
-        for (size_t i = 0; i < N; i++) bytes[i] = s[i] ? char(uint8_t(s[i]) | 0x80) : 0;
-    }
-};
-constexpr Stored WEB_BASE("https://www.tumblygames.example/go/");
-constexpr Stored GAME_ID("vellcastle");
-static_assert(sizeof WEB_BASE.bytes == 36 && sizeof GAME_ID.bytes == 11);
+constexpr StoredText WEB_BASE("https://www.tumblygames.example/go/");
+constexpr StoredText GAME_ID("vellcastle");
+static_assert(WEB_BASE.length == 35 && GAME_ID.length == 10);
 
 // Extras that live for the process, not a game.
 struct ExtrasState {
@@ -247,8 +240,8 @@ void info_text_next(void)
 
 char *web_page_address(const char *tag)
 {
-    char *base = str_copy_clear_high_bits(WEB_BASE.bytes, sizeof WEB_BASE.bytes - 1);
-    char *id = str_copy_clear_high_bits(GAME_ID.bytes, sizeof GAME_ID.bytes - 1);
+    char *base = WEB_BASE.text();
+    char *id = GAME_ID.text();
     char *url = url_with_params(base, "x", "game", "t", id, "v", "1.07", "os", "win", "b", tag, (const char *)nullptr);
     zeb_free(base);
     zeb_free(id);

@@ -368,17 +368,8 @@ void slides_create(void)
         game.slidey_pending = 1;
     }
     Cell candidates[BOARD_CELLS];
-    uint32_t m = 0;
-    for (unsigned c = 0; c < BOARD_COLUMNS; c++)
-        for (unsigned r = 0; r < BOARD_ROWS; r++)
-            if (block_is_plain(block_at(c, r)) && !cell_locked(c, r)) candidates[m++] = Cell{uint8_t(c), uint8_t(r)};
+    uint32_t m = plain_free_cells(candidates);
     uint32_t count = uint32_t(game.slidey_pending) < m ? uint32_t(game.slidey_pending) : m;
-    for (uint32_t i = 0; i < m; i++) {
-        uint32_t j = uint32_t(rand_int(int(m)));
-        Cell t = candidates[i];
-        candidates[i] = candidates[j];
-        candidates[j] = t;
-    }
     for (uint32_t i = 0; i < count; i++) {
         Cell s = candidates[i];
         Block *b = block_at(s.c, s.r);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "vell_stored.h"
 #include "zeb_platform.h"
 #include "zeb_util.h"
 
@@ -10,9 +11,7 @@ namespace {
 
 // The folder's name is a setting, kept with the high bit of every character
 // set and restored when first used.
-constexpr char STORED_FOLDER[] = {char(0x80 | 'v'), char(0x80 | 'e'), char(0x80 | 'l'), char(0x80 | 'l'),
-                                  char(0x80 | '-'), char(0x80 | 'c'), char(0x80 | 'a'), char(0x80 | 's'),
-                                  char(0x80 | 't'), char(0x80 | 'l'), char(0x80 | 'e'), 0};
+constexpr StoredText STORED_FOLDER("vell-castle");
 
 struct KnownPath {
     const char *file;
@@ -27,7 +26,7 @@ const char *game_file_path(const char *file)
     for (KnownPath &k : known) {
         if (std::strcmp(k.file, file) != 0) continue;
         if (!k.path) {
-            char *name = str_copy_clear_high_bits(STORED_FOLDER, sizeof STORED_FOLDER - 1);
+            char *name = STORED_FOLDER.text();
             char *folder = product_folder(name);
             zeb_free(name);
             k.path = folder ? path_join(folder, file) : nullptr;

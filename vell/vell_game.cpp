@@ -6,8 +6,10 @@
 #include "vell_board.h"
 #include "vell_dict.h"
 #include "vell_menu.h"
+#include "vell_tnet.h"
 #include "vell_screen_game.h"
 #include "vell_state.h"
+#include "vell_stored.h"
 #include "vell_files.h"
 #include "vell_store_prefs.h"
 #include "vell_store_save.h"
@@ -51,15 +53,7 @@ void vell_prepare(void)
 // title: kept with the high bit of every character set, cleared on first use.
 
 namespace {
-template <size_t N>
-struct HighText {
-    char bytes[N];
-    constexpr explicit HighText(const char (&s)[N]) : bytes{}
-    {
-        for (size_t i = 0; i < N; i++) bytes[i] = s[i] ? char(uint8_t(s[i]) | 0x80) : 0;
-    }
-};
-constexpr HighText stored_title("Vell Castle");
+constexpr StoredText stored_title("Vell Castle");
 }  // namespace
 
 const char *vell_title(void)
@@ -180,6 +174,7 @@ void vell_engine_install(void)
     text_install();
     snd_install();
     splash_install();
+    zeb_online = zeb_online_calls{tnet_global_init, tnet_shutdown_sign_off, tnet_global_cleanup};
 }
 
 void vell_game_reset(void)

@@ -8,6 +8,7 @@
 #include "vell_board.h"
 #include "vell_castle.h"
 #include "vell_extras.h"
+#include "vell_online.h"
 #include "vell_params.h"
 #include "vell_select.h"
 #include "vell_state.h"
@@ -178,6 +179,7 @@ void score_add_word(void)
     PlayedWord p = {str_dup(w.text ? w.text : ""), w.score, w.castle, w.stage};
     if (game.played_words.step == 0) game.played_words.step = 4;
     array_push_copy(&game.played_words, &p, sizeof p);
+    tnet_word_played();
 }
 
 // ---------------------------------------------------------------------------
@@ -272,18 +274,9 @@ void bonuses_place(void)
         cum[k] = total;
     }
     Cell candidates[BOARD_CELLS];
-    uint32_t m = 0;
-    for (unsigned c = 0; c < BOARD_COLUMNS; c++)
-        for (unsigned r = 0; r < BOARD_ROWS; r++)
-            if (block_is_plain(block_at(c, r)) && !cell_locked(c, r)) candidates[m++] = Cell{uint8_t(c), uint8_t(r)};
+    uint32_t m = plain_free_cells(candidates);
     uint32_t pending = uint32_t(game.bonus_pending) < m ? uint32_t(game.bonus_pending) : m;
     if (on_board + pending > BONUS_BLOCKS_MAX) pending = BONUS_BLOCKS_MAX - on_board;
-    for (uint32_t i = 0; i < m; i++) {
-        uint32_t j = uint32_t(rand_int(int(m)));
-        Cell t = candidates[i];
-        candidates[i] = candidates[j];
-        candidates[j] = t;
-    }
     for (uint32_t i = 0; i < pending; i++) {
         uint32_t v = uint32_t(rand_int(int(total)));
         unsigned kind = BONUS_KINDS - 1;

@@ -118,6 +118,7 @@ void scores_rows_build(ScoreRows *rows, int only)
         if (std::strlen(e->name) > SCORE_NAME_MAX) e->name[SCORE_NAME_MAX] = '\0';
         Movie *group = movie_make_parallel(0, 0, 0, (Movie *)nullptr);
         group->z = rows->depth;
+        group->parallel.loop = 0;  // a row stays until it is rebuilt
         float y = p.name_at.y + float(i) * p.pitch;
         float x = glyphs_into(movie_children(group), e->name, p.name_at.x, y, p);
         // A parallel needs a child: an empty name holds a moment of nothing.
@@ -147,6 +148,8 @@ void scores_rows_build(ScoreRows *rows, int only)
         }
         for (uint32_t k = 0; k < made.count; k++) {
             Movie *m = static_cast<Movie *>(array_get(&made, k));
+            // At the dialog's depth, as the name rows are.
+            m->z = int16_t(m->z + rows->depth);
             movie_start(m, &frame_clock);
             array_push(&rows->figures, m);
         }

@@ -15,6 +15,7 @@
 #include "vell_store_prefs.h"
 #include "vell_falls.h"
 #include "vell_menu.h"
+#include "vell_online.h"
 #include "vell_store_save.h"
 #include "vell_score.h"
 #include "vell_select.h"
@@ -50,8 +51,6 @@ struct game_command_entry {
     void (*run)(void);
 };
 
-void ignored(void) {}
-
 void open_in_game_menu(void)
 {
     menu_open(1);
@@ -74,7 +73,6 @@ void play_sound_effect(const char *name)
     play_effect(movie_instantiate(require_movie(name)));
 }
 
-// The online panel's commands are known here and do nothing yet.
 constexpr game_command_entry game_commands_table[] = {
     {"block-cracks-done", RULE_ONCE, refill_after_word},
     {"block-crumble-start", RULE_ONCE, rising_bonus_show},
@@ -113,9 +111,9 @@ constexpr game_command_entry game_commands_table[] = {
     {"continue/game-over-dialog", RULE_ANY, game_over_continue},
     {"sound/castle-sound", RULE_ANY, [] { play_sound_effect("%castle-sound"); }},
     {"sound/castle-comp-sound", RULE_ANY, [] { play_sound_effect("%castle-comp-sound"); }},
-    {"tnet_icon_clicked", RULE_ANY, ignored},
-    {"tnet_disconnect", RULE_ANY, ignored},
-    {"tnet_max", RULE_ANY, ignored},
+    {"tnet_icon_clicked", RULE_ANY, tnet_icon_clicked},
+    {"tnet_disconnect", RULE_ANY, tnet_go_offline},
+    {"tnet_max", RULE_ANY, tnet_open_full},
 };
 constexpr unsigned GAME_COMMANDS = sizeof game_commands_table / sizeof game_commands_table[0];
 static_assert(GAME_COMMANDS <= 64, "the once-per-batch marks are one 64-bit word");
@@ -244,6 +242,7 @@ void game_event(SDL_Event *event)
 
 void game_update(zeb_frame_state *fs)
 {
+    tnet_tick(fs);
     Movie *held[] = {game.background, game.sunset, game.submit_button, game.key_icon, game.scrambler_icon,
                      game.help_queue.count ? static_cast<Movie *>(array_get(&game.help_queue, 0)) : nullptr,
                      game.new_game_dialog, game.game_over_dialog};
@@ -267,6 +266,7 @@ void game_draw(SurfaceEntry *target)
 {
     blocks_draw(target);
     score_lists_draw(target);
+    tnet_draw(target);
     draw_centred(game.background, target);
     draw_centred(game.castle_movie, target);
     draw_centred(game.new_game_dialog, target);

@@ -6,6 +6,7 @@
 #include "vell_castle.h"
 #include "vell_extras.h"
 #include "vell_files.h"
+#include "vell_online.h"
 #include "vell_store_prefs.h"
 #include "vell_store_save.h"
 #include "vell_score.h"
@@ -65,6 +66,11 @@ void game_start(SavedGame *saved)
     held_free(&game.key_icon);
     held_free(&game.scrambler_icon);
     word_result_clear();
+    // Whatever paused the last game ends with it.
+    held_free(&game.new_game_dialog);
+    held_free(&game.game_over_dialog);
+    movie_list_free(&game.help_queue);
+    game.pause = PAUSE_NONE;
 
     // With "--seed" the first new board depends on the seed alone, not on how
     // many random numbers the splash and the menu drew before it.
@@ -102,6 +108,7 @@ void game_start(SavedGame *saved)
         game.action_clock_frame = movie_instantiate(require_movie("Action-Clock-Frame"));
         movie_start(game.action_clock_frame, &frame_clock);
     }
+    tnet_icon_show();
     info_texts_start();
     game.in_progress = 1;
     // A game once started or resumed has no saved copy until it is saved again.

@@ -59,6 +59,11 @@ void prefs_apply(const char *name, const char *value)
     }
 }
 
+const char *prefs_get(const char *name)
+{
+    return name ? static_cast<const char *>(keyed_get(&table, name, uint32_t(std::strlen(name) + 1))) : nullptr;
+}
+
 void prefs_load(void)
 {
     keyed_clear_owned(&table);

@@ -29,3 +29,5 @@ void prefs_load(void);
 void prefs_save(void);
 // Applies one name and value as prefs_load does (tests and fuzzing).
 void prefs_apply(const char *name, const char *value);
+// The value a key has in the file as read (or set since), or none.
+const char *prefs_get(const char *name);

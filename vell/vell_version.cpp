@@ -1,2 +1,3 @@
 // The game's version text, shown by the tools.
-extern const char *const vell_version = "0.1";
+// VELL_VERSION is the project version of the build (CMakeLists.txt).
+extern const char *const vell_version = VELL_VERSION;

@@ -12,36 +12,27 @@ fail() { echo "e2e_opening: FAIL: $*" >&2; exit 1; }
 
 [ -f "$bin/data.wad" ] || skip "no data.wad in $bin (the sanitizer and fuzz builds have none)"
 [ -x "$bin/vell-castle" ] || skip "no vell-castle in $bin"
-for tool in Xvfb xdotool import identify; do
+for tool in Xvfb xdotool xdpyinfo import identify; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 bin=$(cd "$bin" && pwd)
 
-display=""
-for n in $(seq 121 160); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || skip "no free X display"
-
+# shellcheck source=../support/xvfb.sh
+source "$(dirname "$0")/../support/xvfb.sh"
 work=$(mktemp -d)
-xvfb_pid=""
 game_pid=""
 cleanup() {
     if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+    xvfb_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+xvfb_start 800x600x24 || fail "Xvfb did not start"
 
 (cd "$bin" && HOME=$work SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./vell-castle -w) 2>"$work/stderr" &
 game_pid=$!
-timeout 20 xdotool search --sync --name '^Vell Castle$' >/dev/null || fail "no game window"
+timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null || fail "no game window"
 
 # Screenshots are taken until the screen shows what is awaited, so a slow
 # start does not fail the test. deviation: of the grey levels, 0..1 (0 for a

@@ -49,28 +49,34 @@ for args in "-geom x600" "-geom 800" "-w -geom"; do
         "$([ $rc -ge 128 ] && [ $rc != 137 ] && grep -Eq "$geom_error" <<<"$err"; echo $?)"
 done
 
+# An installed layout: PREFIX/bin/vell-castle started from a folder without
+# data.wad opens PREFIX/share/vell-castle/data.wad. That archive is empty
+# here, so start-up stops at a later step, with another error.
+mkdir -p "$work/inst/bin" "$work/inst/share/vell-castle" "$work/empty"
+cp "$game" "$work/inst/bin/"
+"$bin/zeb-wad" pack "$work/inst/share/vell-castle/data.wad" "$work/empty" >/dev/null
+(cd "$work" && env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$work" \
+    timeout -s KILL 20 "$work/inst/bin/vell-castle" -w >"$work/out" 2>"$work/err")
+rc=$?
+check "an installed archive beside the program is found" \
+    "$([ $rc -ge 128 ] && [ $rc != 137 ] && grep -q '^Error: ' "$work/err" && ! grep -q 'Could not open wad file' "$work/err"; echo $?)"
+
 # --- single instance, under Xvfb -------------------------------------------
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v xmessage >/dev/null; then
     echo "skip single-instance check: Xvfb, xdotool or xmessage missing"
     exit $fail
 fi
-display=
-for n in $(seq 91 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xpid=$!
-    for _ in $(seq 100); do
-        DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then display=":$n"; break; fi
-    kill "$xpid" 2>/dev/null; xpid=
-done
-if [ -z "$display" ]; then
-    echo "skip single-instance check: Xvfb did not start"
+# shellcheck source=../support/xvfb.sh
+source "$(dirname "$0")/../support/xvfb.sh"
+if ! command -v xdpyinfo >/dev/null; then
+    echo "skip single-instance check: xdpyinfo missing"
     exit $fail
 fi
-export DISPLAY=$display
+if ! xvfb_start 1024x768x24; then
+    check "a virtual display starts" 1
+    exit $fail
+fi
+xpid=$xvfb_pid
 
 # Opens an xmessage window named $1 (a child of this shell, so that cleanup
 # ends and reaps it).

@@ -53,6 +53,9 @@ expect_size img/bars/ring-0-left.png 45x306
 for l in a q z; do expect_size "img/blocks/bottom-$l.png" 20x20; done
 for c in a w 0 colon; do expect_size "img/hs/$c.png" 16x22; done
 expect_size img/castle/flags-0.png 300x300
+# The online corner's board and the full online screen's scroll.
+expect_size img/tnet/board.png 240x108
+expect_size img/tnet/scroll.png 800x600
 # The button states must look different from each other.
 for st in hover pressed released; do
     cmp -s "$work/a/img/buttons/newgame-idle.png" "$work/a/img/buttons/newgame-$st.png" &&
@@ -71,7 +74,7 @@ pixel() { convert "$work/a/$1" -format "%[fx:int(255*p{$2,$3}.a)]" info:; }
 
 # Glyph sets: every character ! to ~ has an image, all of one size per set,
 # and every file the movie names exists.
-for set in heading button body light; do
+for set in heading button body light table table-mark board board-mark; do
     vud="$work/a/mvs/fonts/$set.vud"
     [ -f "$vud" ] || { fail "no glyph-set movie for $set"; continue; }
     [ "$(grep -c -- '-ascii-0x' "$vud")" = 94 ] || fail "$set: expected 94 glyph slots"
@@ -86,6 +89,12 @@ for set in heading button body light; do
         "$bin/zeb-movie" check "$vud" >/dev/null 2>&1 || fail "$set: zeb-movie check rejects the glyph set"
     fi
 done
+
+# The table sets share one advance, so a table's columns line up whichever
+# set a row is written in.
+for set in table table-mark board board-mark; do
+    grep -h -- '-glyph-width' "$work/a/mvs/fonts/$set.vud"
+done | sort -u | wc -l | grep -qx 1 || fail "the table glyph sets differ in advance"
 
 # Broken sources stop the tool with the file and line, and write nothing more.
 bad="$work/badsrc"

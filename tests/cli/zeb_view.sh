@@ -5,6 +5,7 @@
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 fixtures=$(cd "$(dirname "$0")/../fixtures/view" && pwd)
+support=$(cd "$(dirname "$0")/../support" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -85,31 +86,43 @@ expect_status 1 "$status" "unwritable output"
 
 # In a window (when Xvfb and xdotool are here): the pointer clicks the corner
 # button, its report is printed, Escape quits.
-if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-    display=""
-    for n in $(seq 140 160); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-    done
-    Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-    xvfb=$!
+# shellcheck source=../support/xvfb.sh
+command -v Xvfb >/dev/null && source "$support/xvfb.sh"
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xdpyinfo >/dev/null &&
+    { xvfb_start 1024x768x24 || { fail "Xvfb did not start"; false; }; }; then
     view=""
     cleanup_x() {
-        [ -n "$view" ] && kill "$view" 2>/dev/null || true
-        kill "$xvfb" 2>/dev/null || true
+        if [ -n "$view" ]; then kill "$view" 2>/dev/null || true; fi
+        xvfb_stop
         rm -rf "$work"
     }
     trap cleanup_x EXIT
-    export DISPLAY=$display
-    for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
     # Xlib keeps a few strings to the end of the process: not ours to free.
     echo 'leak:libX11.so' >lsan.supp
-    LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        SDL_VIDEODRIVER=x11 "$bin/zeb-view" view.wad Corner >window.txt 2>&1 &
-    view=$!
+    # A program that cannot reach the display is started again (on a new
+    # display when the server is gone), saying so: on a machine shared with
+    # other builds the server has been seen to vanish under a running check.
     wid=""
-    for _ in $(seq 100); do
-        wid=$(xdotool search --name '^zeb-view$' 2>/dev/null | head -1) && [ -n "$wid" ] && break
-        sleep 0.1
+    for attempt in 1 2 3; do
+        LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+            SDL_VIDEODRIVER=x11 "$bin/zeb-view" view.wad Corner >window.txt 2>&1 &
+        view=$!
+        for _ in $(seq 300); do
+            wid=$(xdotool search --name '^zeb-view$' 2>/dev/null | head -1) && [ -n "$wid" ] && break
+            kill -0 "$view" 2>/dev/null || break
+            sleep 0.1
+        done
+        [ -n "$wid" ] && break
+        grep -q "Couldn't open X11 display" window.txt || break
+        wait "$view" 2>/dev/null || true
+        view=""
+        if xvfb_answers; then
+            echo "zeb-view: attempt $attempt could not open $DISPLAY, whose server still answers"
+        else
+            echo "zeb-view: attempt $attempt could not open $DISPLAY: its server is gone; a new one"
+            xvfb_stop
+            xvfb_start 1024x768x24 || break
+        fi
     done
     if [ -z "$wid" ]; then
         fail "no zeb-view window appeared: $(cat window.txt)"
@@ -144,7 +157,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
         view=""
     fi
 else
-    echo "zeb-view: Xvfb or xdotool missing, window checks skipped"
+    echo "zeb-view: no virtual display, window checks skipped"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -176,6 +176,8 @@ bool art_parse_args(const char *tool, int argc, char **argv, ArtArgs &args) {
       args.src = argv[++i];
     else if (a == "--preview" && i + 1 < argc)
       args.preview = argv[++i];
+    else if (a == "--desktop" && i + 1 < argc)
+      args.desktop = argv[++i];
     else if (a[0] == '-' || !args.outdir.empty()) {
       args.outdir.clear();
       break;
@@ -183,6 +185,6 @@ bool art_parse_args(const char *tool, int argc, char **argv, ArtArgs &args) {
       args.outdir = a;
   }
   if (!args.outdir.empty()) return true;
-  fprintf(stderr, "usage: %s [--src DATADIR] [--preview DIR] OUTDIR\n", tool);
+  fprintf(stderr, "usage: %s [--src DATADIR] [--preview DIR] [--desktop DIR] OUTDIR\n", tool);
   return false;
 }

@@ -56,6 +56,6 @@ struct ArtParams {
 // src starts as the source tree's data folder. Returns false (after printing
 // the usage line for `tool`) when the arguments do not fit.
 struct ArtArgs {
-  std::string src, preview, outdir;
+  std::string src, preview, desktop, outdir;
 };
 bool art_parse_args(const char *tool, int argc, char **argv, ArtArgs &args);

@@ -1,12 +1,13 @@
 // vell-art: draws every image of the game from the readable sources in
 // data/art (palette, image list, castle parts) and data/fonts (typefaces).
 //
-//   vell-art [--src DATADIR] [--preview DIR] OUTDIR
+//   vell-art [--src DATADIR] [--preview DIR] [--desktop DIR] OUTDIR
 //
 // Each "image PATH W H PAINTER key=value..." line of data/art/images.txt
 // becomes OUTDIR/PATH. "preview" lines have the same form but are written only
 // with --preview, into DIR: they compose whole screens for judging the look
-// and are not part of the archive.
+// and are not part of the archive. "desktop" lines (the icons of the installed
+// game) are written only with --desktop, into DIR.
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -75,9 +76,10 @@ int main(int argc, char **argv) {
   for (const ArtLine &line : expanded) {
     ArtParams p{&line, &ctx.palette};
     const std::string &kind = line.words[0];
-    if (kind != "image" && kind != "preview") p.fail("unknown line " + kind);
+    if (kind != "image" && kind != "preview" && kind != "desktop") p.fail("unknown line " + kind);
     if (line.words.size() != 5) p.fail("expected: " + kind + " PATH WIDTH HEIGHT PAINTER key=value...");
-    if (kind == "preview" && preview.empty()) continue;
+    const std::string &dir = kind == "image" ? outdir : kind == "preview" ? preview : args.desktop;
+    if (dir.empty()) continue;
     std::string path = line.words[1];
     if (!written.insert(kind + ":" + path).second) p.fail("image " + path + " listed twice");
     int w = static_cast<int>(p.word_num(2)), h = static_cast<int>(p.word_num(3));
@@ -88,7 +90,7 @@ int main(int argc, char **argv) {
     fn(c, p, ctx);
     cairo_status_t st = cairo_status(c.cr);
     if (st != CAIRO_STATUS_SUCCESS) p.fail(std::string("drawing failed: ") + cairo_status_to_string(st));
-    if (!art_write_png(c.surface, kind == "image" ? outdir : preview, path, err)) p.fail(err);
+    if (!art_write_png(c.surface, dir, path, err)) p.fail(err);
     canvas_free(c);
     count++;
   }

@@ -186,7 +186,7 @@ void paint_button(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
     cairo_path_t *tp = art_text_path_centred(cr, font, size, label, c.w / 2.0, ty);
     cairo_append_path(cr, tp);
     set_rgba(cr, p.color("edge", "ink"));
-    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_width(cr, p.num("edge-width", 2.5));
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
     cairo_append_path(cr, tp);

@@ -11,9 +11,18 @@
 // check exits 0 when nothing was recorded and 1 otherwise; a "[" or "]" outside
 // strings, comments and glyph keywords ends the run with status 2, as it ends
 // the game; usage errors exit with 2 too.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "zeb_movie_export.h"
 #include "zeb_movie_lang.h"
@@ -32,16 +41,111 @@ int usage()
     return 2;
 }
 
-// The whole file, or false when it cannot be read.
-bool read_file(const char *path, std::string *out)
+// A file's text as the parser reads it: its bytes as 7-bit text, then the two
+// zero bytes that end a scan buffer. A plain file of 7-bit text is mapped
+// and read in place when the zero bytes after its end fall in its last page
+// (the system fills the rest of that page with zeros); anything else is read
+// into one buffer allocated once at its size and turned into 7-bit text
+// there. No growing copies either way.
+struct FileText {
+    const char *text = nullptr;
+    size_t length = 0;  // the two zero bytes included
+    std::unique_ptr<char[]> copy;
+    void *mapped = nullptr;
+    size_t mapped_length = 0;
+    FileText() = default;
+    FileText(const FileText &) = delete;
+    FileText &operator=(const FileText &) = delete;
+    ~FileText()
+    {
+        if (mapped) munmap(mapped, mapped_length);
+    }
+};
+
+constexpr uint64_t HIGH_BITS = 0x8080808080808080u;
+
+bool has_high_bit(const char *p, size_t n)
 {
-    FILE *f = std::fopen(path, "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
+    uint64_t seen = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        seen |= w;
+    }
+    for (; i < n; i++) seen |= uint8_t(p[i]);
+    return (seen & HIGH_BITS) != 0;
+}
+
+void clear_high_bits(char *p, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        w &= ~HIGH_BITS;
+        std::memcpy(p + i, &w, 8);
+    }
+    for (; i < n; i++) p[i] = char(p[i] & 0x7F);
+}
+
+bool map_file(int fd, size_t size, FileText *out)
+{
+    size_t page = size_t(sysconf(_SC_PAGESIZE));
+    // Both zero bytes must lie in the file's last page.
+    if (size == 0 || size % page == 0 || size % page > page - 2) return false;
+    void *p = mmap(nullptr, size + 2, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (p == MAP_FAILED) return false;
+    if (has_high_bit(static_cast<const char *>(p), size)) {
+        munmap(p, size + 2);
+        return false;
+    }
+    out->mapped = p;
+    out->mapped_length = size + 2;
+    out->text = static_cast<const char *>(p);
+    out->length = size + 2;
+    return true;
+}
+
+bool read_file(const char *path, FileText *out)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    std::string piped;
+    size_t n = 0;
+    bool ok;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        size_t size = size_t(st.st_size);
+        if (map_file(fd, size, out)) {
+            close(fd);
+            return true;
+        }
+        out->copy.reset(new char[size + 2]);
+        while (n < size) {
+            ssize_t got = read(fd, out->copy.get() + n, size - n);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            n += size_t(got);
+        }
+        ok = n == size;
+    } else {
+        // Not a plain file (a pipe): read until its end.
+        char buf[65536];
+        ssize_t got;
+        while ((got = read(fd, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR))
+            if (got > 0) piped.append(buf, size_t(got));
+        ok = got == 0;
+        n = piped.size();
+        out->copy.reset(new char[n + 2]);
+        std::memcpy(out->copy.get(), piped.data(), n);
+    }
+    close(fd);
+    char *text = out->copy.get();
+    clear_high_bits(text, n);
+    text[n] = text[n + 1] = 0;
+    out->text = text;
+    out->length = n + 2;
     return ok;
 }
 
@@ -67,20 +171,26 @@ void free_list(zeb_array *list)
 // Parses one file named as given; none when it was abandoned or unreadable.
 zeb_array *parse_file(const char *path, int *unreadable)
 {
-    std::string text;
+    FileText text;
     if (!read_file(path, &text)) {
         std::fprintf(stderr, "zeb-movie: cannot read %s\n", path);
         *unreadable = 1;
         return nullptr;
     }
-    return movie_parse_text(text.data(), text.size(), path);
+    movie_parse_set_name(path);
+    return movie_parse_buffer(text.text, text.length);
 }
+
+// The checked movies are kept, reachable, until the process ends, which
+// gives their memory back at once: freeing tens of thousands of trees one
+// block at a time would cost a seventh of a check.
+zeb_array checked = {0, 0, 16, nullptr};
 
 int check_files(int count, char **files)
 {
     int unreadable = 0;
     for (int i = 0; i < count; i++) {
-        if (zeb_array *list = parse_file(files[i], &unreadable)) free_list(list);
+        if (zeb_array *list = parse_file(files[i], &unreadable)) array_push(&checked, list);
     }
     return (print_problems(stdout) || unreadable) ? 1 : 0;
 }
@@ -130,6 +240,10 @@ int export_files(int count, char **files)
 
 int main(int argc, char **argv)
 {
+    // Parsing a large file allocates tens of megabytes: the heap grows in
+    // large steps (fewer system calls) and keeps what it has.
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     if (argc < 3) return usage();
     std::string command = argv[1];
     if (command == "check" && std::strcmp(argv[2], "--wad") == 0) return argc == 4 ? check_wad(argv[3]) : usage();

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The files an installation adds to the desktop: the desktop entry passes
+# desktop-file-validate, the AppStream metainfo passes appstreamcli validate,
+# both name the same application and icon, and the man pages format without
+# warnings.
+# Usage: desktop_files.sh BIN_DIR (unused: the files are sources)
+set -uo pipefail
+dist=$(cd "$(dirname "$0")/../../dist" && pwd)
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+for tool in desktop-file-validate appstreamcli man; do
+    command -v "$tool" >/dev/null || { echo "desktop_files: SKIPPED: $tool is not installed"; exit 0; }
+done
+
+id=com.tumblygames.VellCastle
+desktop=$dist/$id.desktop
+metainfo=$dist/$id.metainfo.xml
+out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+[ -z "$out" ] || fail "desktop-file-validate says: $out"
+out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+
+grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
+grep -qx "Exec=vell-castle" "$desktop" || fail "the desktop entry does not start vell-castle"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $id.desktop"
+grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
+
+for page in "$dist"/vell-castle.6 "$dist"/vell-scored.1; do
+    err=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$err" ] || fail "$(basename "$page"): $err"
+done
+# Every option of the game's command line is in its page.
+for option in -h --help -w -f -P -F -geom -grayscale -U -u --noaudio -A --seed; do
+    pattern=" $(sed 's/-/\\\\-/g' <<<"$option")( |\"|\$)"
+    grep -qE -- "$pattern" "$dist/vell-castle.6" || fail "vell-castle.6 does not describe $option"
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "desktop_files: ok"
