@@ -27,6 +27,6 @@
 
 #include "play_script.h"
 
-constexpr uint32_t RESTORE_EVERY = 100;
+constexpr uint32_t RESTORE_EVERY = 10;
 
 void play_soak(unsigned line, uint32_t count, bool games, play_pick pick);
