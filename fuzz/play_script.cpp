@@ -17,7 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         PlayCommand cmd;
         char error[160];
         if (play_parse_line(text + start, end - start, &cmd, error, sizeof error)) {
-            if (cmd.verb > PLAY_CLOSE) std::abort();
+            if (cmd.verb > PLAY_VERB_LAST) std::abort();
+            if ((cmd.verb == PLAY_AUTOPLAY || cmd.verb == PLAY_SOAK) &&
+                (cmd.a < 1 || cmd.a > PLAY_AUTOPLAY_MAX || (cmd.b != PLAY_PICK_BEST && cmd.b != PLAY_PICK_RANDOM)))
+                std::abort();
+            if (cmd.verb == PLAY_SOAK && cmd.x != 0 && cmd.x != 1) std::abort();
             if (cmd.verb == PLAY_CELL && (cmd.a < 0 || cmd.a > 9 || cmd.b < 0 || cmd.b > 9)) std::abort();
             if (std::memchr(cmd.text, '\0', PLAY_TEXT_MAX) == nullptr) std::abort();
         } else if (std::memchr(error, '\0', sizeof error) == nullptr) {

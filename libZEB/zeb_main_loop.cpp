@@ -25,6 +25,7 @@ static uint32_t sdl_ticks(void)
 uint32_t (*zeb_ticks)(void) = sdl_ticks;
 
 int zeb_force_full_flip = 1;
+int zeb_render_on = 1;
 int zeb_idle_wait = 0;
 uint32_t ignore_activation_until = 0;
 zeb_loop_stats loop_stats = {};
@@ -95,6 +96,7 @@ void main_loop_reset(void)
     draw_countdown = 1;
     frames_since_full_flip = 0;
     zeb_force_full_flip = 1;
+    zeb_render_on = 1;
     waiting = 0;
     stop_events = 0;
     button_unseen = 0;
@@ -176,7 +178,7 @@ static void render_lists(bool partial)
     SDL_SetClipRect(target, &whole);
 }
 
-static void draw_frame(void)
+static void draw_and_render(void)
 {
     draw_lists_clear();
     screens_draw(&screen_entry);
@@ -192,10 +194,26 @@ static void draw_frame(void)
     }
     render_lists(partial);
     present(SDL_GetVideoSurface());
-    loop_stats.frames++;
     frames_since_full_flip++;
+}
+
+static void draw_frame(void)
+{
+    if (zeb_render_on) {
+        draw_and_render();
+    } else {
+        // The next frame rendered must repaint the whole screen.
+        zeb_force_full_flip = 1;
+    }
+    loop_stats.frames++;
     draw_countdown = 1;
     clock_update();
+}
+
+void zeb_render_now(void)
+{
+    zeb_force_full_flip = 1;
+    draw_and_render();
 }
 
 // ---------------------------------------------------------------------------

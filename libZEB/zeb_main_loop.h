@@ -46,6 +46,13 @@ void clock_set_time(uint32_t t);
 
 // The next presentation flips the whole screen.
 extern int zeb_force_full_flip;
+// 1 (the start value): every frame is drawn, rendered and presented. 0: the
+// passes draw nothing (no screen's draw operation runs), for a headless
+// driver that looks at a frame only now and then; zeb_render_now draws,
+// renders and presents the frame of the moment, as a whole-screen flip.
+// Drawing changes no state the updates read, so play goes on the same.
+extern int zeb_render_on;
+void zeb_render_now(void);
 // Waiting mode: the loop blocks for events instead of polling (set_idle_wait).
 extern int zeb_idle_wait;
 // Activation events are ignored until frame_clock's time exceeds this (set
@@ -74,7 +81,7 @@ void main_loop_reset(void);
 struct zeb_loop_stats {
     uint32_t passes;
     uint32_t updates;        // screens_update calls
-    uint32_t frames;         // frames drawn and presented
+    uint32_t frames;         // frames due (drawn and presented unless rendering is off)
     uint32_t full_flips;     // whole-screen flips
     uint32_t rect_updates;   // SDL_UpdateRects presentations
     uint32_t rects_sent;     // rectangles sent by those

@@ -37,7 +37,7 @@ std::vector<std::string> required_names(void)
         "%Boner-Any-Odds", "Block-Crack", "Block-Crumble", "Bonus-Crumble", "Kshield-Crumble", "Sshield-Crumble",
         "Block-Crack-Sound", "Debris-Land", "Block-Land-Sound", "BlockSlide1", "BlockSlide2", "BlockSlide3",
         "BlockSlide4", "Bad-Crumble", "Inline-Bonus-Flash", "Inline-Bonus-Riser-H", "Inline-Bonus-Riser-V",
-        "Inline-Bonus-Riser-D", "Easter-Egg-Found", "Key-Shield-Glow", "Scrambler-Shield-Glow",
+        "Inline-Bonus-Riser-D", "Easter-Egg-Found", "Key-Shield-Glow", "Scrambler-Shield-Glow", "Hint-Chime",
         // Castles, shields, the end of a game and the screens.
         "%castle-sound", "%castle-comp-sound", "%Cur-Castle-Params", "current-castle-gold", "KEYSHIELD",
         "SCRAMBLERSHIELD", "Earn-Key-Shield", "Earn-Scrambler-Shield", "%Scram-Delay", "Invalid-Action",

@@ -91,16 +91,14 @@ uint32_t length_factor(unsigned length)
     return length > 5 ? length - 5 : 1;
 }
 
-line_shape selection_line_shape(void)
+line_shape cells_line_shape(const Cell *cells, uint32_t n)
 {
-    uint32_t n = game.selection.count;
     if (n == 0) return LINE_NONE;
-    Cell first = selected(0), last = selected(n - 1);
+    Cell first = cells[0], last = cells[n - 1];
     bool same_row = true, same_column = true;
     for (uint32_t i = 1; i < n; i++) {
-        Cell s = selected(i);
-        if (s.r != first.r) same_row = false;
-        if (s.c != first.c) same_column = false;
+        if (cells[i].r != first.r) same_row = false;
+        if (cells[i].c != first.c) same_column = false;
     }
     if (same_row) return LINE_HORIZONTAL;
     if (same_column) return LINE_VERTICAL;
@@ -111,21 +109,31 @@ line_shape selection_line_shape(void)
     return LINE_NONE;
 }
 
-uint32_t word_score(void)
+line_shape selection_line_shape(void)
+{
+    return cells_line_shape(array_item<Cell>(&game.selection, 0), game.selection.count);
+}
+
+uint32_t cells_score(const Cell *cells, uint32_t n)
 {
     uint32_t letters = 0, added = 0, word_mult = 1;
-    for (uint32_t i = 0; i < game.selection.count; i++) {
-        Cell s = selected(i);
-        const Block *b = block_at(s.c, s.r);
+    unsigned L = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        const Block *b = block_at(cells[i].c, cells[i].r);
+        L += block_letter(b) == 'q' ? 2 : 1;
         if (!b) continue;
         const BonusKind *k = b->bonus;
         letters += letter_points(block_letter_index(b)) * LETTER_FACTOR * (k ? k->letter_mult : 1);
         added += k ? k->added : 0;
         word_mult *= k ? k->word_mult : 1;
     }
-    unsigned L = selection_length();
-    uint32_t line = L >= 5 && selection_line_shape() != LINE_NONE ? 2 : 1;
+    uint32_t line = L >= 5 && cells_line_shape(cells, n) != LINE_NONE ? 2 : 1;
     return word_mult * (letters + added) * line * length_factor(L);
+}
+
+uint32_t word_score(void)
+{
+    return cells_score(array_item<Cell>(&game.selection, 0), game.selection.count);
 }
 
 void possible_score_update(void)

@@ -20,13 +20,19 @@
 
 #include <cstdint>
 
+struct Cell;
+
 enum line_shape { LINE_NONE = 0, LINE_HORIZONTAL, LINE_VERTICAL, LINE_DIAGONAL };
 
 // Points of a letter index (0 for A) before the factor 15.
 unsigned letter_points(unsigned letter);
-// Shape of the current selection (tested horizontal, vertical, diagonal).
+// Shape of a path of cells in click order (tested horizontal, vertical,
+// diagonal), and of the current selection.
+line_shape cells_line_shape(const Cell *cells, uint32_t n);
 line_shape selection_line_shape(void);
-// The score the current selection would earn.
+// The score a selection of these cells (click order) would earn on the
+// board as it stands, and the score of the current selection.
+uint32_t cells_score(const Cell *cells, uint32_t n);
 uint32_t word_score(void);
 // Length factor of a word of L characters.
 uint32_t length_factor(unsigned length);

@@ -14,6 +14,7 @@
 #include "vell_extras.h"
 #include "vell_store_prefs.h"
 #include "vell_falls.h"
+#include "vell_hint.h"
 #include "vell_menu.h"
 #include "vell_online.h"
 #include "vell_store_save.h"
@@ -224,6 +225,7 @@ void game_event(SDL_Event *event)
         SDLKey key = event->key.keysym.sym;
         if ((key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) && play_runs()) word_submit();
         else if ((key == SDLK_ESCAPE || key == SDLK_q) && game.pause == PAUSE_NONE) open_in_game_menu();
+        else if (key == SDLK_h && play_runs()) hint_show();
         break;
     }
     case SDL_MOUSEBUTTONDOWN:

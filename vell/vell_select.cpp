@@ -29,7 +29,6 @@ static_assert(LETTER_BOUNDS[25] == 144);
 
 constexpr float BOTTOM_X = 30.0f, BOTTOM_X_REVERSED = 310.0f, BOTTOM_PITCH = 20.0f, BOTTOM_Y = 570.0f;
 constexpr uint32_t BOTTOM_LAYOUT_MS = 1200;
-constexpr unsigned BOTTOM_LETTERS_MAX = 15;
 
 unsigned letter_total(void)
 {

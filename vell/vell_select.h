@@ -20,6 +20,9 @@
 
 #include "zeb_movie.h"
 
+// A click on a new block while this many bottom letters stand starts over,
+// so a selection grows only while it spells at most 14 characters.
+constexpr unsigned BOTTOM_LETTERS_MAX = 15;
 // Longest selection word in characters: 15 bottom letters, and a Q as the
 // last click adds two.
 constexpr unsigned WORD_MAX = 16;

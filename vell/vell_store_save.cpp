@@ -51,7 +51,11 @@ SavedGame *save_from_game(void)
     w[SAVE_W_MAGIC] = SAVE_MAGIC;
     w[SAVE_W_VERSION] = SAVE_VERSION;
     w[SAVE_W_SCORE] = game.score;
-    w[SAVE_W_CASTLE] = game.stage > 9 ? game.castle + 1 : game.castle;
+    // Past stage 9 the castle is finished and the game resumes in the next
+    // one. The castle-complete scroll counts the castle as it comes up, so
+    // under the scroll the castle is already the next one.
+    bool counted = game.pause == PAUSE_CASTLE_COMPLETE;
+    w[SAVE_W_CASTLE] = game.stage > 9 && !counted ? game.castle + 1 : game.castle;
     w[SAVE_W_STAGE] = game.stage > 9 ? 0 : game.stage;
     w[SAVE_W_BARS] = bars_counted();
     w[SAVE_W_SCRAMBLER] = game.scrambler_icon ? 1 : 0;

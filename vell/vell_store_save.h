@@ -7,11 +7,15 @@
 //   word 0      magic 0x1e2ca513          word 6    holds a scrambler
 //   word 1      version 48                word 7    holds a key
 //   word 2      score                     word 8    centre special used
-//   word 3      castle (+1 past stage 9)  word 9    action mode
+//   word 3      castle (next past stage 9) word 9   action mode
 //   word 4      stage (0 past stage 9)    10..109   block_code of cell (c, r)
 //   word 5      iron bars counted                   at 10 + c * 10 + r
 //   word 110    played words              111..113  the list's capacity, its
 //   word 114    saved extra                         step 4, a spare word
+//
+// Past stage 9 the castle is finished: the record holds the next castle at
+// stage 0 (the castle + 1, or the castle itself under the castle-complete
+// scroll, which has counted it already).
 //
 // The reader never reads or allocates past what the file holds: a file whose
 // counts or lengths run past its end, or whose magic or version is wrong,

@@ -6,7 +6,7 @@
 // and audio drivers, no sound, a virtual clock that only the script moves,
 // and a fresh temporary folder as the application-data folder unless
 // --data-dir names one. The splash is skipped: the script starts at the title
-// menu. Commands are read from SCRIPT or standard input, one per line; their
+// menu. Frames are drawn only when a shot looks at one. Commands are read from SCRIPT or standard input, one per line; their
 // answers go to standard output. A bad command stops the tool with status 2
 // and "line N: reason" on standard error.
 #include <SDL/SDL.h>
@@ -24,7 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "play_drive.h"
 #include "play_script.h"
+#include "play_soak.h"
+#include "play_words.h"
 #include "png_write.h"
 #include "vell_bars.h"
 #include "vell_board.h"
@@ -53,7 +56,6 @@ extern const movie_name_table vell_movie_names;
 
 namespace {
 
-constexpr uint32_t PASS_STEP_MS = 10;
 constexpr uint32_t SETTLE_LIMIT_MS = 120000;
 
 struct PlayOptions {
@@ -78,13 +80,6 @@ uint32_t play_ticks(void)
 [[noreturn]] void usage(const char *why)
 {
     std::fprintf(stderr, "vell-play: %s\nusage: vell-play [--wad PATH] [--data-dir DIR] [--seed N] [SCRIPT]\n", why);
-    std::exit(2);
-}
-
-[[noreturn]] void script_error(unsigned line, const char *why)
-{
-    std::fprintf(stderr, "line %u: %s\n", line, why);
-    std::fflush(stdout);
     std::exit(2);
 }
 
@@ -115,6 +110,15 @@ void play_process_end(int abnormal)
     std::fflush(stdout);
     cleanup();
     engine_process_end(abnormal);
+}
+
+}  // namespace
+
+[[noreturn]] void script_error(unsigned line, const char *why)
+{
+    std::fprintf(stderr, "line %u: %s\n", line, why);
+    std::fflush(stdout);
+    std::exit(2);
 }
 
 // ---------------------------------------------------------------------------
@@ -219,6 +223,21 @@ bool settled(void)
     return game.input_lock == 0 && game.shown_score == game.score && !reports_pending();
 }
 
+void settle(unsigned line)
+{
+    uint32_t spent = 0;
+    while (!settled()) {
+        if (spent >= SETTLE_LIMIT_MS) script_error(line, "the game did not settle within 120 s");
+        pass_after(PASS_STEP_MS);
+        spent += PASS_STEP_MS;
+    }
+}
+
+uint32_t play_seed(void)
+{
+    return options.seed;
+}
+
 const char *top_screen_name(void)
 {
     if (!screen_stack.count) return "none";
@@ -231,6 +250,8 @@ const char *top_screen_name(void)
     if (on_event == game_event) return scores_screen_entry_mode() ? "highscores" : "game";
     return "other";
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Answers
@@ -348,15 +369,7 @@ void run_command(unsigned line, const PlayCommand &cmd)
         pass_after(1);
         break;
     case PLAY_WAIT: advance(uint32_t(cmd.a)); break;
-    case PLAY_SETTLE: {
-        uint32_t spent = 0;
-        while (!settled()) {
-            if (spent >= SETTLE_LIMIT_MS) script_error(line, "the game did not settle within 120 s");
-            pass_after(PASS_STEP_MS);
-            spent += PASS_STEP_MS;
-        }
-        break;
-    }
+    case PLAY_SETTLE: settle(line); break;
     case PLAY_BOARD: print_board(); break;
     case PLAY_CODES: print_codes(); break;
     case PLAY_STATE: print_state(); break;
@@ -366,10 +379,15 @@ void run_command(unsigned line, const PlayCommand &cmd)
         if (!save_write(cmd.text)) script_error(line, "cannot write the saved game");
         break;
     case PLAY_SHOT:
+        zeb_render_now();
         if (!png_write_surface(screen_entry.pixels, cmd.text)) script_error(line, "cannot write the picture");
         break;
     case PLAY_SCORES: print_scores(); break;
     case PLAY_PREFS: print_prefs(); break;
+    case PLAY_FIND: play_find(); break;
+    case PLAY_HINT: play_hint(); break;
+    case PLAY_AUTOPLAY: play_autoplay(line, uint32_t(cmd.a), play_pick(cmd.b)); break;
+    case PLAY_SOAK: play_soak(line, uint32_t(cmd.a), cmd.x != 0, play_pick(cmd.b)); break;
     case PLAY_CLOSE: {
         std::fflush(stdout);
         SDL_Event e = {};
@@ -429,6 +447,7 @@ int play_run(void)
     zeb_seed_given = options.seeded;
     zeb_seed = options.seed;
     uint32_t seed = options.seeded ? options.seed : uint32_t(time(nullptr));
+    options.seed = seed;
     zeb_rand_seed(seed);
     std::srand(seed);
     game_methods->load_settings();
@@ -442,6 +461,8 @@ int play_run(void)
     game_methods->preload_main();
     game_methods->bind_movies();
     game_methods->begin();
+    // Frames are drawn only for a shot.
+    zeb_render_on = 0;
     pass_after(1);
     run_script();
     zeb_shutdown(0);

@@ -13,7 +13,7 @@ namespace {
 struct VerbEntry {
     const char *word;
     play_verb verb;
-    enum { NO_ARGS, TEXT_ARG, REST_ARG, TWO_CELLS, TWO_FLOATS, ONE_COUNT } args;
+    enum { NO_ARGS, TEXT_ARG, REST_ARG, TWO_CELLS, TWO_FLOATS, ONE_COUNT, COUNT_AND_PICK, COUNT_UNIT_PICK } args;
 };
 
 constexpr VerbEntry VERBS[] = {
@@ -36,6 +36,10 @@ constexpr VerbEntry VERBS[] = {
     {"batch", PLAY_BATCH, VerbEntry::REST_ARG},
     {"prefs", PLAY_PREFS, VerbEntry::NO_ARGS},
     {"close", PLAY_CLOSE, VerbEntry::NO_ARGS},
+    {"find", PLAY_FIND, VerbEntry::NO_ARGS},
+    {"hint", PLAY_HINT, VerbEntry::NO_ARGS},
+    {"autoplay", PLAY_AUTOPLAY, VerbEntry::COUNT_AND_PICK},
+    {"soak", PLAY_SOAK, VerbEntry::COUNT_UNIT_PICK},
 };
 
 bool blank(char c)
@@ -148,6 +152,22 @@ int play_parse_line(const char *line, size_t n, PlayCommand *out, char *error, s
         if (!parse_long(next_word(&s), 0, 86400000L, &out->a))
             return fail(error, error_size, "expected a number of milliseconds from 0 to 86400000");
         break;
+    case VerbEntry::COUNT_AND_PICK:
+    case VerbEntry::COUNT_UNIT_PICK: {
+        if (!parse_long(next_word(&s), 1, PLAY_AUTOPLAY_MAX, &out->a))
+            return fail(error, error_size, "expected a number from 1 to 100000000");
+        if (e->args == VerbEntry::COUNT_UNIT_PICK) {
+            std::string_view unit = next_word(&s);
+            if (unit == "words") out->x = 0;
+            else if (unit == "games") out->x = 1;
+            else return fail(error, error_size, "expected words or games after the number");
+        }
+        std::string_view pick = next_word(&s);
+        if (pick.empty() || pick == "best") out->b = PLAY_PICK_BEST;
+        else if (pick == "random") out->b = PLAY_PICK_RANDOM;
+        else return fail(error, error_size, "expected best or random after the number of words");
+        break;
+    }
     }
     if (!trim(s).empty()) return fail(error, error_size, "unexpected text after the command");
     return 1;

@@ -30,7 +30,16 @@ enum play_verb : uint8_t {
     PLAY_BATCH,     // text: words, each a report, all in one batch
     PLAY_PREFS,
     PLAY_CLOSE,     // the window's close button
+    PLAY_FIND,      // every word on the board
+    PLAY_HINT,      // the key H, and the word its hint shows
+    PLAY_AUTOPLAY,  // a: words to play; b: PLAY_PICK_BEST or PLAY_PICK_RANDOM
+    PLAY_SOAK,      // a: words or games; b: the pick; x: 1 for games, 0 for words
 };
+constexpr play_verb PLAY_VERB_LAST = PLAY_SOAK;
+
+// How autoplay picks its words.
+enum play_pick : uint8_t { PLAY_PICK_BEST = 0, PLAY_PICK_RANDOM = 1 };
+constexpr long PLAY_AUTOPLAY_MAX = 100000000L;
 
 constexpr size_t PLAY_TEXT_MAX = 1024;
 

@@ -1,0 +1,25 @@
+// vell_hint: the hint behind the key H.
+//
+// While play runs, H flashes the selection of one good word on the board,
+// block after block in the order to click them, twice, with a short chime
+// ("Hint-Chime"; each block flashes with "Inline-Bonus-Flash"). The word is
+// drawn at random from the best HINT_CHOICES words the finder lists, so a
+// hint nudges rather than always giving the best play away. In the action
+// mode a hint costs HINT_COST_MS off the turn; a turn with no more than that
+// left runs out at the next update. With no word on the board the
+// not-a-word sound answers and nothing flashes.
+#pragma once
+
+#include <cstdint>
+
+struct FoundWord;
+
+constexpr unsigned HINT_CHOICES = 5;
+constexpr uint32_t HINT_COST_MS = 2000;
+
+// The key H on the game screen (does nothing unless play runs).
+void hint_show(void);
+// The word the last H showed, or none (none since hint_forget, or the last H
+// found no word or came while play did not run).
+const FoundWord *hint_last(void);
+void hint_forget(void);
