@@ -5,7 +5,7 @@
 // with the game's table: prepare, arguments, archive, configure, media, word
 // list, movies, splash) with SDL's dummy audio driver, in the X display of
 // DISPLAY when there is one (figures: run it under
-// xvfb-run -s "-screen 0 800x600x24"), else with the dummy video driver,
+// xvfb-run -s "-screen 0 800x600x24 -noreset"), else with the dummy video driver,
 // which draws at 8 bits per pixel and is much slower. The child's start slot shows the splash as usual and then runs the main loop's
 // passes itself, timing them:
 //

@@ -21,7 +21,7 @@ Movie *glyph_set(float advance, float line)
     for (int c = 0x21; c < 0x7F; c++) {
         Movie *g = movie_new(MOVIE_DISPLAY);
         g->char_code = uint32_t(c);
-        array_set(&gs->glyph_set.glyphs, uint32_t(c), g);
+        movie_glyph_slots(gs)[uint32_t(c)] = g;
     }
     return gs;
 }

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint32_t mask = uint32_t(data[3]) | uint32_t(data[4]) << 8 | uint32_t(data[5]) << 16 |
                           uint32_t(data[6]) << 24;
     for (uint32_t c = 0; c < MOVIE_GLYPH_COUNT; c++)
-        if (mask >> (c / 4) & 1) array_set(&gs->glyph_set.glyphs, c, movie_new(MOVIE_DELAY));
+        if (mask >> (c / 4) & 1) movie_glyph_slots(gs)[c] = movie_new(MOVIE_DELAY);
 
     Movie *m = movie_new(MOVIE_DISPLAY_TEXT);
     m->display_text.glyph_set = gs;

@@ -364,9 +364,12 @@ struct Movie {
 // A zero-filled record with the common defaults (mass, radius, alpha 1.0).
 Movie *movie_alloc(void);
 // A new movie of the type with that type's defaults; none for MOVIE_UNDEF,
-// MOVIE_MAX_TYPES and numbers out of range. A glyph set gets its 128 empty
-// glyph slots.
+// MOVIE_MAX_TYPES and numbers out of range. A glyph set starts without its
+// table of glyph slots (movie_glyph_slots makes it).
 Movie *movie_new(MovieType type);
+// A glyph set's MOVIE_GLYPH_COUNT glyph slots, indexed by character, made
+// empty on first use (glyph_set.glyphs then counts MOVIE_GLYPH_COUNT).
+Movie **movie_glyph_slots(Movie *glyph_set);
 
 // Deep copy (an instance); none for an absent movie or a bad type. Children
 // are copied with movie_instantiate. A reference that leads back to a movie

@@ -320,7 +320,7 @@ void glyph_set_apply(Movie *m, MovieAttrValue *v)
     case ATTR_FOLD_CASE: g.fold_case = uint32_t(v->i) & 1; break;
     case ATTR_USE_GFX: g.use_gfx = uint32_t(v->i) & 1; break;
     case ATTR_GLYPH:
-        if (v->glyph < g.glyphs.count) set_movie(static_cast<Movie **>(g.glyphs.items) + v->glyph, v);
+        if (v->glyph < MOVIE_GLYPH_COUNT) set_movie(movie_glyph_slots(m) + v->glyph, v);
         break;
     default: break;
     }

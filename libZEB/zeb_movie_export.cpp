@@ -522,8 +522,9 @@ void movie_export(const Movie *m, FILE *out, int level)
     std::fputc('{', out);
 
     const MovieTypeInfo *info = movie_type_info(m->type);
+    // A glyph set is written over lines whether it holds glyphs or not.
     bool is_short = (m->type == MOVIE_BOX && m->box.child && m->box.child->type == MOVIE_REF) ||
-                    (info->body != BODY_ONE && !movie_has_children(m));
+                    (info->body != BODY_ONE && m->type != MOVIE_GLYPH_SET && !movie_has_children(m));
     if (is_short) export_oneline++;
     line_end(out);
     if (export_oneline == 0) level++;

@@ -383,10 +383,10 @@ void glyph_set_init(Movie *m)
     g.color = 0x7F7F7FFFu;
     g.glyph_width = 8.0f;
     g.line_height = 14.0f;
+    // The table of glyphs comes with the first glyph (movie_glyph_slots): most
+    // sets in a large file are references or templates that never get one,
+    // and a kilobyte of zeroes for each was a good part of parsing such files.
     init_children(&g.glyphs);
-    array_reserve(&g.glyphs, MOVIE_GLYPH_COUNT, ZEB_PTR);
-    std::memset(g.glyphs.items, 0, MOVIE_GLYPH_COUNT * ZEB_PTR);
-    g.glyphs.count = MOVIE_GLYPH_COUNT;
 }
 
 void glyph_set_clone(Movie *dst, const Movie *src)
@@ -398,9 +398,11 @@ void glyph_set_clone(Movie *dst, const Movie *src)
     d.color = s.color;
     d.glyph_width = s.glyph_width;
     d.line_height = s.line_height;
-    for (uint32_t i = 0; i < d.glyphs.count && i < s.glyphs.count; i++) {
+    if (s.glyphs.count == 0) return;
+    Movie **table = movie_glyph_slots(dst);
+    for (uint32_t i = 0; i < MOVIE_GLYPH_COUNT && i < s.glyphs.count; i++) {
         Movie *g = static_cast<Movie *>(array_get(&s.glyphs, i));
-        array_set(&d.glyphs, i, g ? movie_instantiate(g) : nullptr);
+        table[i] = g ? movie_instantiate(g) : nullptr;
     }
 }
 
@@ -547,9 +549,32 @@ constexpr uint64_t PICTURE = attrs({ATTR_SALPHA, ATTR_TOP_LEFT, ATTR_BLEND_ADDIT
 // ---------------------------------------------------------------------------
 // The table, indexed by MovieType.
 
+// The player's part of a row: the type's work in the player and whether it
+// can end by itself. The movie-language library (zebmovie, see
+// libZEB/CMakeLists.txt), which the tools that only read and write movie
+// files link instead of the engine, is built from these same sources with
+// ZEB_MOVIE_LANGUAGE_ONLY: its rows leave this part empty, so that nothing
+// in it leads to the player, drawing, the main loop or SDL.
+#ifdef ZEB_MOVIE_LANGUAGE_ONLY
+#define PLAYER(...) {}
+#else
+#define PLAYER(...) __VA_ARGS__
+#endif
+
 constexpr MovieTypeInfo NONE = {MOVIE_UNDEF, ""};
 
 }  // namespace
+
+Movie **movie_glyph_slots(Movie *m)
+{
+    zeb_array &glyphs = m->glyph_set.glyphs;
+    if (glyphs.count < MOVIE_GLYPH_COUNT) {
+        array_reserve(&glyphs, MOVIE_GLYPH_COUNT, ZEB_PTR);
+        std::memset(glyphs.items, 0, MOVIE_GLYPH_COUNT * ZEB_PTR);
+        glyphs.count = MOVIE_GLYPH_COUNT;
+    }
+    return static_cast<Movie **>(glyphs.items);
+}
 
 constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
     NONE,
@@ -559,7 +584,7 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .clone = ref_clone,
         .free = ref_free,
         .free_parsed = ref_free_parsed,
-        .endless = ref_is_endless,
+        .endless = PLAYER(ref_is_endless),
     },
     {
         .type = MOVIE_BOX,
@@ -573,8 +598,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .free_parsed = box_free_parsed,
         .write = box_write,
         .load = box_load,
-        .play = {box_start, box_update, box_draw, nullptr},
-        .endless = box_is_endless,
+        .play = PLAYER({box_start, box_update, box_draw, nullptr}),
+        .endless = PLAYER(box_is_endless),
     },
     {
         .type = MOVIE_PARALLEL,
@@ -588,8 +613,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = parallel_apply,
         .write = parallel_write,
-        .play = {parallel_start, parallel_update, chosen_draw, nullptr},
-        .endless = group_is_endless,
+        .play = PLAYER({parallel_start, parallel_update, chosen_draw, nullptr}),
+        .endless = PLAYER(group_is_endless),
     },
     {
         .type = MOVIE_FORK,
@@ -602,7 +627,7 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = fork_apply,
         .write = fork_write,
-        .play = {fork_start, fork_update, nullptr, nullptr},
+        .play = PLAYER({fork_start, fork_update, nullptr, nullptr}),
     },
     {
         .type = MOVIE_MOUSE_ACTION,
@@ -616,8 +641,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = mouse_action_apply,
         .write = mouse_action_write,
-        .play = {mouse_action_start, mouse_action_update, mouse_action_draw, nullptr},
-        .endless = mouse_action_is_endless,
+        .play = PLAYER({mouse_action_start, mouse_action_update, mouse_action_draw, nullptr}),
+        .endless = PLAYER(mouse_action_is_endless),
     },
     {
         .type = MOVIE_SEQUENCE,
@@ -631,8 +656,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = sequence_apply,
         .write = sequence_write,
-        .play = {sequence_start, sequence_update, sequence_draw, nullptr},
-        .endless = group_is_endless,
+        .play = PLAYER({sequence_start, sequence_update, sequence_draw, nullptr}),
+        .endless = PLAYER(group_is_endless),
     },
     {
         .type = MOVIE_DISPLAY,
@@ -647,8 +672,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .write = display_write,
         .load = display_load,
         .unload = display_unload,
-        .play = {nullptr, delay_like_update, display_draw, nullptr},
-        .endless = timeless_is_endless,
+        .play = PLAYER({nullptr, delay_like_update, display_draw, nullptr}),
+        .endless = PLAYER(timeless_is_endless),
     },
     {
         .type = MOVIE_FILL_RECT,
@@ -659,8 +684,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .clone = fill_rect_clone,
         .apply = fill_rect_apply,
         .write = fill_rect_write,
-        .play = {nullptr, delay_like_update, fill_rect_draw, nullptr},
-        .endless = timeless_is_endless,
+        .play = PLAYER({nullptr, delay_like_update, fill_rect_draw, nullptr}),
+        .endless = PLAYER(timeless_is_endless),
     },
     {
         .type = MOVIE_REPORT,
@@ -672,7 +697,7 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .free_parsed = report_free_parsed,
         .apply = report_apply,
         .write = command_write,
-        .play = {report_start, nullptr, nullptr, nullptr},
+        .play = PLAYER({report_start, nullptr, nullptr, nullptr}),
     },
     {
         .type = MOVIE_CARGO,
@@ -696,8 +721,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = tween_linear_apply,
         .write = tween_linear_write,
-        .play = {tween_linear_start, tween_children_update, children_draw, nullptr},
-        .endless = timeless_is_endless,
+        .play = PLAYER({tween_linear_start, tween_children_update, children_draw, nullptr}),
+        .endless = PLAYER(timeless_is_endless),
     },
     {
         .type = MOVIE_TWEEN_BEZIER,
@@ -714,8 +739,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .apply = tween_bezier_apply,
         .write = tween_bezier_write,
         .load = tween_bezier_load,
-        .play = {tween_bezier_start, tween_bezier_update, children_draw, nullptr},
-        .endless = timeless_is_endless,
+        .play = PLAYER({tween_bezier_start, tween_bezier_update, children_draw, nullptr}),
+        .endless = PLAYER(timeless_is_endless),
     },
     {
         .type = MOVIE_TWEEN_ALPHA,
@@ -729,8 +754,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = tween_alpha_apply,
         .write = tween_alpha_write,
-        .play = {tween_alpha_start, tween_alpha_update, children_draw, nullptr},
-        .endless = timeless_is_endless,
+        .play = PLAYER({tween_alpha_start, tween_alpha_update, children_draw, nullptr}),
+        .endless = PLAYER(timeless_is_endless),
     },
     {
         .type = MOVIE_TWEEN_COLOR,
@@ -744,16 +769,16 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .free = free_owned_children,
         .apply = tween_color_apply,
         .write = tween_color_write,
-        .play = {tween_color_start, tween_color_update, tween_color_draw, nullptr},
-        .endless = timeless_is_endless,
+        .play = PLAYER({tween_color_start, tween_color_update, tween_color_draw, nullptr}),
+        .endless = PLAYER(timeless_is_endless),
     },
     {
         .type = MOVIE_DELAY,
         .keyword = "delay",
         .body = BODY_DELAY,
         .attributes = ANY | TIMED,
-        .play = {nullptr, delay_like_update, nullptr, nullptr},
-        .endless = timeless_is_endless,
+        .play = PLAYER({nullptr, delay_like_update, nullptr, nullptr}),
+        .endless = PLAYER(timeless_is_endless),
     },
     {
         .type = MOVIE_GLYPH_SET,
@@ -785,8 +810,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .write = display_text_write,
         .load = display_text_load,
         // The text module installs the drawing and typing (text_install).
-        .play = {nullptr, delay_like_update, nullptr, nullptr},
-        .endless = timeless_is_endless,
+        .play = PLAYER({nullptr, delay_like_update, nullptr, nullptr}),
+        .endless = PLAYER(timeless_is_endless),
     },
     {
         .type = MOVIE_SOUND,
@@ -802,8 +827,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .load = sound_load,
         .unload = sound_unload,
         // Ends at once; the sound module installs the playing (snd_install).
-        .play = {end_at_once, delay_like_update, nullptr, nullptr},
-        .endless = media_is_endless,
+        .play = PLAYER({end_at_once, delay_like_update, nullptr, nullptr}),
+        .endless = PLAYER(media_is_endless),
     },
     {
         .type = MOVIE_MUSIC,
@@ -819,8 +844,8 @@ constexpr MovieTypeInfo movie_types[MOVIE_MAX_TYPES] = {
         .load = music_load,
         .unload = music_unload,
         // Ends at once; the sound module installs the playing (snd_install).
-        .play = {end_at_once, delay_like_update, nullptr, nullptr},
-        .endless = media_is_endless,
+        .play = PLAYER({end_at_once, delay_like_update, nullptr, nullptr}),
+        .endless = PLAYER(media_is_endless),
     },
     {
         .type = MOVIE_WAIT,

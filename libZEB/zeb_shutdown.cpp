@@ -2,13 +2,24 @@
 // library, then the end of the process.
 #include <cstdlib>
 
+#include "zeb_util.h"
+
+#ifdef ZEB_MOVIE_LANGUAGE_ONLY
+// The movie-language library (tools that only read and write movie files)
+// has no media, window or game to shut down: the process just ends.
+void zeb_shutdown(int abnormal)
+{
+    zeb_process_end(abnormal);
+    std::abort();  // zeb_process_end does not return
+}
+#else
+
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
 #include "zeb_surface.h"
-#include "zeb_util.h"
 #include "zeb_wad.h"
 
 void zeb_shutdown(int abnormal)
@@ -36,3 +47,5 @@ void zeb_shutdown(int abnormal)
     zeb_process_end(abnormal);
     std::abort();  // zeb_process_end does not return
 }
+
+#endif  // ZEB_MOVIE_LANGUAGE_ONLY

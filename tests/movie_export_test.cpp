@@ -229,8 +229,8 @@ TEST(MovieExport, TypeAttributes)
          "display-text {\n    -text \"\"\n    $f\n}\n\n"},
         {"glyph set", [] {
              Movie *m = mk(MOVIE_GLYPH_SET);
-             array_set(&m->glyph_set.glyphs, 10, display("nl.png"));
-             array_set(&m->glyph_set.glyphs, 'A', display("a.png"));
+             movie_glyph_slots(m)[10] = display("nl.png");
+             movie_glyph_slots(m)['A'] = display("a.png");
              m->glyph_set.color = 0x102030FFu;
              m->glyph_set.glyph_width = 9;
              m->glyph_set.use_gfx = 1;
@@ -252,7 +252,7 @@ TEST(MovieExport, GlyphKeywords)
     };
     for (const Case &c : cases) {
         Movie *m = mk(MOVIE_GLYPH_SET);
-        array_set(&m->glyph_set.glyphs, c.code, mk(MOVIE_REF, "g"));
+        movie_glyph_slots(m)[c.code] = mk(MOVIE_REF, "g");
         std::string want = std::string("glyph-set {\n    ") + c.keyword + "    $g\n}\n\n";
         EXPECT_EQ(export_all({m}), want) << c.code;
     }

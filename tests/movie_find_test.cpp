@@ -57,7 +57,7 @@ struct Fixture {
         text = mk(MOVIE_DISPLAY_TEXT, "txt");
         set = mk(MOVIE_GLYPH_SET, "set");
         gx = mk(MOVIE_DISPLAY, "gx");
-        array_set(&set->glyph_set.glyphs, 'x', gx);
+        movie_glyph_slots(set)['x'] = gx;
         text->display_text.glyph_set = set;
         cursor = mk(MOVIE_FILL_RECT, "cur");
         text->display_text.cursor = cursor;

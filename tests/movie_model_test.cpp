@@ -86,11 +86,7 @@ TEST(MovieModel, TypeDefaults)
         {MOVIE_TWEEN_ALPHA, "from 1 to 0", [](const Movie *m) { return m->tween_alpha.from == 1.0f && m->tween_alpha.to == 0.0f; }},
         {MOVIE_TWEEN_COLOR, "white to black", [](const Movie *m) { const auto &c = m->tween_color; return c.from == 0xFFFFFFFFu && c.to == 0x000000FFu && c.cur_color == 0xFFFFFFFFu; }},
         {MOVIE_GLYPH_SET, "grey, 8 by 14, clear flags", [](const Movie *m) { const auto &g = m->glyph_set; return g.color == 0x7F7F7FFFu && g.glyph_width == 8.0f && g.line_height == 14.0f && !g.fold_case && !g.use_gfx; }},
-        {MOVIE_GLYPH_SET, "128 empty glyph slots", [](const Movie *m) {
-             const zeb_array *g = &m->glyph_set.glyphs;
-             if (g->count != 128) return false;
-             for (uint32_t i = 0; i < 128; i++) if (array_get(g, i)) return false;
-             return true; }},
+        {MOVIE_GLYPH_SET, "no glyph table until a glyph is set", [](const Movie *m) { return m->glyph_set.glyphs.count == 0; }},
         {MOVIE_SOUND, "any channel, full volume, once", [](const Movie *m) { const auto &s = m->sound; return s.channel == -1 && s.volume == 1.0f && s.loop == 1 && s.coalesce == 0; }},
         {MOVIE_MUSIC, "full volume", [](const Movie *m) { return m->music.volume == 1.0f && m->music.cycles == 0; }},
         {MOVIE_BOX, "owns its child", [](const Movie *m) { return m->box.borrowed == 0 && !m->box.child; }},
@@ -122,8 +118,8 @@ TEST(MovieModel, ChildrenAndCargoAccessors)
         Movie *m = movie_new(c.type);
         EXPECT_EQ(movie_children(m) != nullptr, c.children) << movie_type_keyword(c.type);
         EXPECT_EQ(movie_cargo_slot(m) != nullptr, c.cargo) << movie_type_keyword(c.type);
-        // A glyph set always has its 128 slots, so it "has children".
-        EXPECT_EQ(movie_has_children(m), c.type == MOVIE_GLYPH_SET) << movie_type_keyword(c.type);
+        // A new movie has none yet (a glyph set gets its slots with its first glyph).
+        EXPECT_FALSE(movie_has_children(m)) << movie_type_keyword(c.type);
         movie_free(m);
     }
     EXPECT_EQ(movie_children(static_cast<Movie *>(nullptr)), nullptr);
@@ -440,7 +436,7 @@ TEST(MovieModel, GlyphSetCloneKeepsAll128Slots)
 {
     Movie *t = movie_new(MOVIE_GLYPH_SET);
     Movie *glyph = named(MOVIE_DISPLAY, "A");
-    array_set(&t->glyph_set.glyphs, 'A', glyph);
+    movie_glyph_slots(t)['A'] = glyph;
     t->glyph_set.fold_case = 1;
     t->glyph_set.color = 0x11223344u;
     Movie *i = movie_clone(t);
@@ -613,7 +609,7 @@ TEST(MovieModel, FreeTemplateTree)
     Movie *root = movie_new(MOVIE_PARALLEL);
     Movie *text = movie_new(MOVIE_DISPLAY_TEXT);
     text->display_text.glyph_set = movie_new(MOVIE_GLYPH_SET);
-    array_set(&text->display_text.glyph_set->glyph_set.glyphs, 'x', movie_new(MOVIE_DISPLAY));
+    movie_glyph_slots(text->display_text.glyph_set)['x'] = movie_new(MOVIE_DISPLAY);
     text->display_text.cursor = movie_new(MOVIE_FILL_RECT);
     add_child(root, text);
     Movie *box = movie_new(MOVIE_BOX);

@@ -33,7 +33,7 @@ Movie *make_glyph_set(const char *glyphs, float w = 10, float h = 14, bool fold 
         Movie *g = movie_new(glyph_type);
         g->char_code = uint32_t(*p);
         if (glyph_type == MOVIE_FILL_RECT) g->fill_rect.rect = Vec2{2, 2};
-        array_set(&gs->glyph_set.glyphs, uint32_t(*p), g);
+        movie_glyph_slots(gs)[uint32_t(*p)] = g;
     }
     return gs;
 }
@@ -222,7 +222,7 @@ TEST(TextLayout, GlyphKinds)
     Movie *ref = movie_new(MOVIE_REF);
     ref->ref.target = target;
     ref->char_code = 'r';
-    array_set(&gs->glyph_set.glyphs, 'r', ref);
+    movie_glyph_slots(gs)['r'] = ref;
     Movie *m = make_text(gs, 100, 100, 0);
     text_set(m, "rr");
     ASSERT_EQ(m->display_text.chars.count, 2u);

@@ -12,17 +12,18 @@ fail() { echo "e2e_seed: FAIL: $*" >&2; exit 1; }
 
 [ -f "$bin/data.wad" ] || skip "no data.wad in $bin (the sanitizer and fuzz builds have none)"
 [ -x "$bin/vell-castle" ] && [ -x "$bin/vell-play" ] || skip "no vell-castle or vell-play in $bin"
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool xdpyinfo import compare; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 bin=$(cd "$bin" && pwd)
 
+# shellcheck source=../support/xvfb.sh
+source "$(dirname "$0")/../support/xvfb.sh"
 work=$(mktemp -d)
-xvfb_pid=""
 game_pid=""
 cleanup() {
     if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+    xvfb_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,18 +37,12 @@ cp "$work/data/vell-castle/vm.cnf" "$work/play/vell-castle/vm.cnf"
 printf 'new\nshot %s\n' "$work/play.png" |
     "$bin/vell-play" --wad "$bin/data.wad" --data-dir "$work/play" --seed 5 >/dev/null || fail "vell-play failed"
 
-# Xvfb picks a free display itself and writes its number.
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+xvfb_start 800x600x24 || fail "Xvfb did not start"
 
 (cd "$bin" && HOME=$work XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
     exec ./vell-castle -w --seed 5) >"$work/stdout" 2>"$work/stderr" &
 game_pid=$!
-timeout 30 xdotool search --sync --name '^Vell Castle$' >/dev/null || fail "no game window"
+timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null || fail "no game window"
 
 # Wait for the title menu (the splash takes a few seconds), click New Game,
 # then compare the board region.

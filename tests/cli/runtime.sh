@@ -85,7 +85,7 @@ open_window() {
     pids="$pids $!"
 }
 window_of() {
-    xdotool search --sync --limit 1 --classname "^$1\$"
+    timeout 60 xdotool search --sync --limit 1 --classname "^$1\$"
 }
 stacking() {  # top-level windows, topmost first
     xwininfo -root -children | awk '/^ +0x/ {print $1}'
@@ -127,7 +127,7 @@ cp "$bin/data.wad" "$work/game/"
     exec "$game" -w >"$work/game/out" 2>"$work/game/err") &
 gpid=$!
 pids="$pids $gpid"
-game_window=$(timeout 30 xdotool search --sync --limit 1 --name '^Vell Castle$' 2>/dev/null)
+game_window=$(timeout 60 xdotool search --sync --limit 1 --name '^Vell Castle$' 2>/dev/null)
 if [ -z "$game_window" ]; then
     echo "skip first-copy check: the game did not open its window"
     head -n 5 "$work/game/err"

@@ -32,6 +32,7 @@ effects = {
     "game_over": (1.0, 5.0), "key": (0.2, 1.5), "scramble": (0.3, 1.5),
     "block_crack": (0.4, 1.2), "iron_break": (0.5, 2.0), "secret": (0.6, 2.0),
     "fizzle": (0.15, 0.8), "line_bonus": (0.2, 1.0), "zorbo": (0.3, 1.0),
+    "hint": (0.1, 1.0),
 }
 bad = []
 found = sorted(f[:-4] for f in os.listdir(os.path.join(root, "snd")))

@@ -99,30 +99,14 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xdp
     trap cleanup_x EXIT
     # Xlib keeps a few strings to the end of the process: not ours to free.
     echo 'leak:libX11.so' >lsan.supp
-    # A program that cannot reach the display is started again (on a new
-    # display when the server is gone), saying so: on a machine shared with
-    # other builds the server has been seen to vanish under a running check.
+    LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+        SDL_VIDEODRIVER=x11 "$bin/zeb-view" view.wad Corner >window.txt 2>&1 &
+    view=$!
     wid=""
-    for attempt in 1 2 3; do
-        LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-            SDL_VIDEODRIVER=x11 "$bin/zeb-view" view.wad Corner >window.txt 2>&1 &
-        view=$!
-        for _ in $(seq 300); do
-            wid=$(xdotool search --name '^zeb-view$' 2>/dev/null | head -1) && [ -n "$wid" ] && break
-            kill -0 "$view" 2>/dev/null || break
-            sleep 0.1
-        done
-        [ -n "$wid" ] && break
-        grep -q "Couldn't open X11 display" window.txt || break
-        wait "$view" 2>/dev/null || true
-        view=""
-        if xvfb_answers; then
-            echo "zeb-view: attempt $attempt could not open $DISPLAY, whose server still answers"
-        else
-            echo "zeb-view: attempt $attempt could not open $DISPLAY: its server is gone; a new one"
-            xvfb_stop
-            xvfb_start 1024x768x24 || break
-        fi
+    for _ in $(seq 600); do
+        wid=$(xdotool search --name '^zeb-view$' 2>/dev/null | head -1) && [ -n "$wid" ] && break
+        kill -0 "$view" 2>/dev/null || break
+        sleep 0.1
     done
     if [ -z "$wid" ]; then
         fail "no zeb-view window appeared: $(cat window.txt)"

@@ -7,17 +7,23 @@
 #                         XVFB_WAIT seconds, default 60), exports DISPLAY and
 #                         sets xvfb_pid; returns 1 when no server came up
 #   xvfb_stop             ends that server and waits for it
-#   xvfb_answers          whether that server is alive and answers
 #
 # The server takes the first free display and holds its lock before it
 # reports the number, so two checks starting at once never share a display.
+#
+# The server runs with -noreset. Without it, an X server resets itself each
+# time its last client disconnects, and drops connections that arrive while
+# it does. SDL 1.2 opens the display, closes it and opens it again when its
+# video starts, so a program alone on the server (after our own xdpyinfo
+# probe has gone) failed now and then with "Couldn't open X11 display"; a
+# loop of that open, close and open lost one start in four.
 
 xvfb_pid=""
 
 xvfb_start() {
     local screen=${1:-1024x768x24} numfile n="" tries
     numfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
     xvfb_pid=$!
     tries=$(( ${XVFB_WAIT:-60} * 10 ))
     for _ in $(seq "$tries"); do
@@ -50,6 +56,3 @@ xvfb_stop() {
     return 0
 }
 
-xvfb_answers() {
-    [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo >/dev/null 2>&1
-}
