@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -344,6 +345,55 @@ TEST_P(ScoredService, WrongKeysRandomBodiesAndOtherRequests)
     EXPECT_EQ(text.find(TNET_DEFAULT_KEY), std::string::npos);
     EXPECT_NE(text.find("POST /tnet/vell.cgi 403 - "), std::string::npos) << text;
     EXPECT_NE(text.find("POST /tnet/vell.cgi 200 XR "), std::string::npos) << text;
+}
+
+// A key pressed count times, as script lines.
+std::string keys(const char *key, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; i++) out += std::string("key ") + key + "\n";
+    return out;
+}
+
+// The whole way a player goes, played by vell-play against the service: the
+// online sign, the name and location dialogs (the offered texts cleared and
+// new ones typed), the connection and its success dialog, the compact table,
+// words played and reported, the full screen, and the sign-off at quitting.
+TEST_P(ScoredService, GameSignsInReportsWordsAndSignsOff)
+{
+    if (access(ZEB_TEST_BIN_DIR "/vell-play", X_OK) != 0) GTEST_SKIP() << "no vell-play in this build";
+    std::string script = "new\nsettle\nclick 530 470\nonline\n" + keys("backspace", 10) +
+                         "key a\nkey n\nkey n\nonline\nkey return\n" + keys("backspace", 16) +
+                         "key m\nkey a\nkey r\nkey s\nkey return\nnetwait\nonline\n"
+                         "command tnet_dlg_continue\nkey escape\nonline\nautoplay 2 best\nnetwait\nonline\n"
+                         "command tnet_max\nnetwait\nonline\nkey escape\nclose\n";
+    std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
+    PlayRun run = vell_play_run(script, url, dir.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> out;
+    for (const PlayLine &l : run.lines) out.push_back(l.text);
+    auto at = [&](const std::string &text) { return std::find(out.begin(), out.end(), text) - out.begin(); };
+    EXPECT_EQ(out.at(0).rfind("full signed-out dialog TNet_Name_Dlg", 0), 0u) << out.at(0);
+    EXPECT_LT(at("full signed-out dialog TNet_Name_Dlg ann"), long(out.size()));
+    EXPECT_LT(at("full signed-in dialog TNet_Success_Dlg"), long(out.size())) << log();
+    // The two words autoplay played; the last is the one reported.
+    long played = at("compact signed-in") + 1;
+    ASSERT_LT(played + 2, long(out.size()));
+    std::istringstream last(out[size_t(played + 1)]);
+    std::string word, score;
+    last >> word >> score;
+    EXPECT_EQ(out.at(size_t(played + 3)), "compact signed-in");
+    EXPECT_EQ(out.at(size_t(played + 4)), "1 Ann " + score + " " + word + " me");
+    EXPECT_LT(at("full signed-in"), long(out.size()));
+    // In the database: the plays under the typed name and location, and no
+    // session left after the sign-off.
+    EXPECT_EQ(sql("SELECT name || '/' || location || '/' || word FROM " + in_schema("plays") +
+                  " ORDER BY id DESC LIMIT 1"),
+              "Ann/Mars/" + word) << log();
+    EXPECT_EQ(count("sessions"), 0) << log();
+    std::string text = log();
+    EXPECT_NE(text.find("200 H "), std::string::npos);
+    EXPECT_NE(text.find("200 B "), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ScoredService, testing::Values(SQLITE, POSTGRES),

@@ -384,6 +384,11 @@ const char *tnet_dialog_text(void)
     return dialog.movie && dialog.text_movie ? text_c_str(&dialog.text) : nullptr;
 }
 
+const char *tnet_dialog_name(void)
+{
+    return dialog.movie ? dialog.movie->name : nullptr;
+}
+
 void tnet_tables_read(const KeyedTable *f, const char *command)
 {
     if (tnet_field(f, "tnet_error") || !command || std::strcmp(command, "XR") != 0) return;
@@ -442,8 +447,11 @@ void tnet_tick(zeb_frame_state *fs)
 {
     tnet_client *c = client();
     uint32_t now = fs->time;
-    if (c && now - online.last_report_time > REPORT_EVERY_MS && online.last_report_time < now &&
-        !(online.full_screen_up && online.mode == TNET_OFF)) {
+    // 0 marks a report due at once (after a word, a sign-in or a change of
+    // view), whatever the time since the process started.
+    bool due = online.last_report_time == 0 ||
+               (now - online.last_report_time > REPORT_EVERY_MS && online.last_report_time < now);
+    if (c && due && !(online.full_screen_up && online.mode == TNET_OFF)) {
         const PlayedWord *last = game.played_words.count
                                      ? array_item<PlayedWord>(&game.played_words, game.played_words.count - 1)
                                      : nullptr;
@@ -452,7 +460,7 @@ void tnet_tick(zeb_frame_state *fs)
         tnet_add_field(r, "pcw", last && last->word ? last->word : "xxx");
         tnet_add_field(r, "Mode", online.mode == TNET_COMPACT ? "T" : online.mode == TNET_FULL ? "M" : "0");
         if (game.score > 0) game.saved_extra = 1;
-        online.last_report_time = now;
+        online.last_report_time = now ? now : 1;
     }
     tnet_pump(c);
     if (tnet_response *r = tnet_take_response(c)) {

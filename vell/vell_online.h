@@ -57,5 +57,7 @@ void tnet_draw(SurfaceEntry *target);
 void tnet_word_played(void);
 // The name typed so far in a dialog up, or none (vell-play).
 const char *tnet_dialog_text(void);
+// The movie name of the dialog up, or none (vell-play).
+const char *tnet_dialog_name(void);
 // Reads the tables of an answer's fields (a 200 answer to "XR").
 void tnet_tables_read(const KeyedTable *fields, const char *command);

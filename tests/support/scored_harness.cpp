@@ -169,3 +169,67 @@ std::string scored_test_pg_url(void)
     const char *url = std::getenv("VELL_TEST_PGURL");
     return url && *url ? url : "postgresql://vell_test:vell_test@127.0.0.1:5432/vell_test";
 }
+
+std::string PlayRun::line(const std::string &prefix) const
+{
+    for (const PlayLine &l : lines)
+        if (l.text.compare(0, prefix.size(), prefix) == 0) return l.text;
+    return "<none>";
+}
+
+PlayRun vell_play_run(const std::string &script, const std::string &url, const std::string &dir)
+{
+    PlayRun run;
+    std::string script_path = dir + "/online.play", err_path = dir + "/play-errors.txt";
+    std::ofstream(script_path) << script;
+    std::vector<std::string> args = {ZEB_TEST_BIN_DIR "/vell-play", "--wad", VELL_TEST_WAD, "--seed", "3",
+                                     "--data-dir", dir + "/play-data", script_path};
+    std::vector<char *> argv;
+    for (auto &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = {"VELL_TNET_URL=" + url};
+    for (char **e = environ; *e; e++)
+        if (std::strncmp(*e, "VELL_TNET_URL=", 14) != 0) env_text.push_back(*e);
+    std::vector<char *> env;
+    for (auto &e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        return run;
+    }
+    auto since = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    FILE *in = fdopen(out[0], "r");
+    char *buf = nullptr;
+    size_t cap = 0;
+    ssize_t n;
+    while ((n = getline(&buf, &cap, in)) >= 0) {
+        std::string text(buf, size_t(n));
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        run.lines.push_back({since(), text});
+    }
+    free(buf);
+    fclose(in);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.end_ms = since();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream err(err_path);
+    std::stringstream text;
+    text << err.rdbuf();
+    run.errors = text.str();
+    return run;
+}

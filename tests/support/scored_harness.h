@@ -1,7 +1,8 @@
 // scored_harness: vell-scored as a test meets it: a service process started
 // on a port the system chooses, and requests sent as the game sends them (the
 // scrambled form in the multipart field, through libcurl), answers decoded as
-// the game decodes them.
+// the game decodes them; and the game itself, played by vell-play against a
+// service address.
 #pragma once
 
 #include <map>
@@ -44,3 +45,20 @@ TnetAnswer tnet_post(int port, const std::string &form, const char *key);
 // The PostgreSQL server tests use: $VELL_TEST_PGURL, else a local role and
 // database made by .ci/run.
 std::string scored_test_pg_url(void);
+
+// The game played by build/bin/vell-play (seed 3, this build's archive) with
+// VELL_TNET_URL set to url; each line of its standard output comes with the
+// time it arrived, in milliseconds from the start.
+struct PlayLine {
+    double at_ms;
+    std::string text;
+};
+struct PlayRun {
+    int status = -1;     // exit status; 128 + signal; -1 when it did not start
+    double end_ms = 0;   // when it ended
+    std::vector<PlayLine> lines;
+    std::string errors;  // its standard error
+    // The first line starting with prefix, or "<none>".
+    std::string line(const std::string &prefix) const;
+};
+PlayRun vell_play_run(const std::string &script, const std::string &url, const std::string &dir);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <cctype>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@
 #include "vell_board.h"
 #include "vell_game.h"
 #include "vell_menu.h"
+#include "vell_online.h"
+#include "vell_tnet.h"
 #include "vell_scores.h"
 #include "vell_screen_credits.h"
 #include "vell_screen_options.h"
@@ -57,6 +60,7 @@ extern const movie_name_table vell_movie_names;
 namespace {
 
 constexpr uint32_t SETTLE_LIMIT_MS = 120000;
+constexpr int NETWAIT_LIMIT_S = 15;
 
 struct PlayOptions {
     const char *wad = "data.wad";
@@ -69,6 +73,7 @@ struct PlayOptions {
 PlayOptions options;
 std::string temp_dir;  // removed at exit when we made it
 uint32_t virtual_now = 0;
+double longest_pass_ms = 0;  // real time, since the last timing command
 FILE *script_file = nullptr;
 void (*engine_process_end)(int) = nullptr;
 
@@ -127,7 +132,10 @@ void play_process_end(int abnormal)
 void pass_after(uint32_t ms)
 {
     virtual_now += ms;
+    auto start = std::chrono::steady_clock::now();
     zeb_main_pass();
+    double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (spent > longest_pass_ms) longest_pass_ms = spent;
 }
 
 void advance(uint32_t ms)
@@ -318,6 +326,42 @@ void print_prefs(void)
                 prefs.location ? prefs.location : "");
 }
 
+// First line: the mode, whether signed in, and the dialog up with the text
+// typed in it; then the rows of the current table.
+void print_online(void)
+{
+    static const char *const modes[] = {"off", "full", "compact"};
+    std::printf("%s %s", modes[unsigned(online.mode) % 3],
+                tnet_signed_in(tnet_game_client) ? "signed-in" : "signed-out");
+    if (const char *dialog = tnet_dialog_name()) {
+        const char *text = tnet_dialog_text();
+        std::printf(" dialog %s%s%s", dialog, text ? " " : "", text ? text : "");
+    }
+    std::printf("\n");
+    for (uint32_t i = 0; i < online.current_rows.count; i++) {
+        const tnet_row *r = array_item<tnet_row>(&online.current_rows, i);
+        std::printf("%d %s %d %s%s\n", r->rank, r->name ? r->name : "", r->score, r->word ? r->word : "",
+                    r->me ? " me" : "");
+    }
+}
+
+// Passes (a virtual millisecond each, real time between them) until the
+// game's online client has nothing queued or in flight and the pass after has
+// taken the last answer.
+void net_wait(unsigned line)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(NETWAIT_LIMIT_S);
+    while (std::chrono::steady_clock::now() < until) {
+        pass_after(1);
+        if (!tnet_busy(tnet_game_client)) {
+            pass_after(1);
+            return;
+        }
+        tnet_wait(tnet_game_client, 10);
+    }
+    script_error(line, "the online service did not answer within 15 s");
+}
+
 void print_words(void)
 {
     for (uint32_t i = 0; i < game.played_words.count; i++) {
@@ -388,6 +432,12 @@ void run_command(unsigned line, const PlayCommand &cmd)
     case PLAY_HINT: play_hint(); break;
     case PLAY_AUTOPLAY: play_autoplay(line, uint32_t(cmd.a), play_pick(cmd.b)); break;
     case PLAY_SOAK: play_soak(line, uint32_t(cmd.a), cmd.x != 0, play_pick(cmd.b)); break;
+    case PLAY_ONLINE: print_online(); break;
+    case PLAY_NETWAIT: net_wait(line); break;
+    case PLAY_TIMING:
+        std::printf("longest_pass_ms %.1f\n", longest_pass_ms);
+        longest_pass_ms = 0;
+        break;
     case PLAY_CLOSE: {
         std::fflush(stdout);
         SDL_Event e = {};

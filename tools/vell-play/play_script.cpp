@@ -40,6 +40,9 @@ constexpr VerbEntry VERBS[] = {
     {"hint", PLAY_HINT, VerbEntry::NO_ARGS},
     {"autoplay", PLAY_AUTOPLAY, VerbEntry::COUNT_AND_PICK},
     {"soak", PLAY_SOAK, VerbEntry::COUNT_UNIT_PICK},
+    {"online", PLAY_ONLINE, VerbEntry::NO_ARGS},
+    {"netwait", PLAY_NETWAIT, VerbEntry::NO_ARGS},
+    {"timing", PLAY_TIMING, VerbEntry::NO_ARGS},
 };
 
 bool blank(char c)

@@ -34,8 +34,11 @@ enum play_verb : uint8_t {
     PLAY_HINT,      // the key H, and the word its hint shows
     PLAY_AUTOPLAY,  // a: words to play; b: PLAY_PICK_BEST or PLAY_PICK_RANDOM
     PLAY_SOAK,      // a: words or games; b: the pick; x: 1 for games, 0 for words
+    PLAY_ONLINE,    // the online mode and the current table
+    PLAY_NETWAIT,   // passes until the online client has nothing left to send or await
+    PLAY_TIMING,    // the longest pass in real time since the last timing
 };
-constexpr play_verb PLAY_VERB_LAST = PLAY_SOAK;
+constexpr play_verb PLAY_VERB_LAST = PLAY_TIMING;
 
 // How autoplay picks its words.
 enum play_pick : uint8_t { PLAY_PICK_BEST = 0, PLAY_PICK_RANDOM = 1 };
