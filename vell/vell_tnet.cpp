@@ -31,9 +31,11 @@ struct tnet_client {
 namespace {
 
 // A service that takes longer than this to accept the connection, or that
-// sends less than a byte a second for this long, ends the transfer.
+// sends less than a byte a second for this long, ends the transfer. libcurl
+// judges the speed over a window of its own, so a service that takes the
+// request and never answers ends the transfer about 10 s after it started.
 constexpr long CONNECT_TIMEOUT_MS = 5000;
-constexpr long LOW_SPEED_TIME_S = 10;
+constexpr long LOW_SPEED_TIME_S = 5;
 // Answers larger than this are not the service's: the transfer is cut off.
 constexpr uint32_t ANSWER_MAX = 1u << 20;
 

@@ -60,7 +60,7 @@ extern const movie_name_table vell_movie_names;
 namespace {
 
 constexpr uint32_t SETTLE_LIMIT_MS = 120000;
-constexpr int NETWAIT_LIMIT_S = 15;
+constexpr int NETWAIT_LIMIT_S = 30;
 
 struct PlayOptions {
     const char *wad = "data.wad";
@@ -359,7 +359,7 @@ void net_wait(unsigned line)
         }
         tnet_wait(tnet_game_client, 10);
     }
-    script_error(line, "the online service did not answer within 15 s");
+    script_error(line, "the online service did not answer within 30 s");
 }
 
 void print_words(void)
