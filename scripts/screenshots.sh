@@ -72,3 +72,28 @@ printf 'score 23540\ncastle 2\nstage 3\nbars 4\nword quickest 1260 0 3\nword str
 sed "s#@OUT#$out#g; s#@CASTLE#$work/castle.save#g; s#@END#$work/end.save#g" "$root/scripts/screenshots-screens.play" |
     "$bin/vell-play" --wad "$bin/data.wad" --data-dir "$data" --seed 4 >/dev/null
 echo "screenshots: castle-complete game-over high-score-entry help options high-scores"
+
+# The online scores, from a score service of our own on a free loopback
+# port: two players sign in one after the other and play two words each
+# (the first signs off at its end, so its words stay in the best table).
+"$bin/vell-scored" --listen 127.0.0.1:0 --db "$work/scores.db" --wad "$bin/data.wad" >"$work/scored.log" 2>&1 &
+scored_pid=$!
+port=""
+for _ in $(seq 100); do
+    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/scored.log")
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+[ -n "$port" ] || { echo "screenshots: vell-scored did not start" >&2; kill "$scored_pid"; exit 1; }
+online() {  # NAME-KEYS SHOTS SEED
+    mkdir -p "$work/online-$3/vell-castle"
+    printf 'pref-hints=false\n' > "$work/online-$3/vell-castle/vm.cnf"
+    sed "s#@OUT#$out#g; s#@NAME#$1#; s|@SHOTS|$2|g" "$root/scripts/screenshots-online.play" |
+        VELL_TNET_URL="http://127.0.0.1:$port/tnet/vell.cgi" \
+        "$bin/vell-play" --wad "$bin/data.wad" --data-dir "$work/online-$3" --seed "$3" >/dev/null
+}
+online 'key b\nkey e\nkey a' '#' 7
+online 'key a\nkey n\nkey n' shot 3
+kill "$scored_pid"
+wait "$scored_pid" 2>/dev/null || true
+echo "screenshots: online-signed-in online-compact online-tables"

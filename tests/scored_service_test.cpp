@@ -189,7 +189,9 @@ TEST_P(ScoredService, SignInReportsTablesAndSignOff)
 TEST_P(ScoredService, RepeatedReportsAreOnePlayAndNoWordIsNone)
 {
     std::string t = sign_in("Cy", "Venus");
-    EXPECT_EQ(report(t, "xxx", 0).status, 200);  // the game's report before its first word
+    TnetAnswer first = report(t, "xxx", 0);  // the game's report before its first word
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.get("pcw"), "1,");  // shown as no word
     for (int i = 0; i < 3; i++) EXPECT_EQ(report(t, "dog", 75).status, 200);
     EXPECT_EQ(report(t, "cat", 60).status, 200);
     TnetAnswer a = report(t, "dog", 75, "M");  // the same word played again

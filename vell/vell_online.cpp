@@ -185,8 +185,13 @@ void dialog_confirm(void)
 
 void dialog_event(SDL_Event *e)
 {
-    if (e->type != SDL_KEYDOWN || !dialog.text_movie) return;
+    if (e->type != SDL_KEYDOWN) return;
     int k = e->key.keysym.sym;
+    // The success and failure dialogs close with Enter as with their button.
+    if (!dialog.text_movie) {
+        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) dialog_close();
+        return;
+    }
     uint32_t n = dialog.text.count;
     bool digit = k >= SDLK_0 && k <= SDLK_9, pad = k >= SDLK_KP0 && k <= SDLK_KP9;
     if ((digit || pad || (k >= SDLK_a && k <= SDLK_z) || k == SDLK_SPACE) && n < dialog.limit) {

@@ -112,7 +112,8 @@ void add_list(zeb_array *form, const char *name, const std::vector<TableRow> &ro
 
 std::string row_name(const TableRow &r, size_t) { return r.name; }
 std::string row_location(const TableRow &r, size_t) { return r.location; }
-std::string row_word(const TableRow &r, size_t) { return r.word; }
+// A player who has played no word yet shows none (not the game's stand-in).
+std::string row_word(const TableRow &r, size_t) { return r.word == REQUEST_NO_WORD ? std::string() : r.word; }
 std::string row_score(const TableRow &r, size_t) { return std::to_string(r.score); }
 std::string row_rank(const TableRow &, size_t i) { return std::to_string(i + 1); }
 
