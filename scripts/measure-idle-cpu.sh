@@ -5,8 +5,11 @@
 #   busy      the studio splash while its blocks tumble (window of BUSY_S s,
 #             default 2.5, from 1.5 s after the window opens)
 #   menu      the title menu, nobody touching it (IDLE_S s, default 20)
-#   play      after a click on New Game (IDLE_S s); the game screen idle once
-#             New Game opens one, else the title menu again
+#   play      the game screen idle after a click on New Game (IDLE_S s)
+#   word      the game screen busy with a word: TRINITIES, nine letters of
+#             the first board of seed 5, clicked and submitted, over the
+#             WORD_S s (default 1.5) after Enter: cracks, crumbles, the
+#             rising score, the refill falling and the counter rolling
 #   latency   a press on the New Game button to the first redraw of the
 #             button (its pressed face), as the X server reports it
 #             (scripts/click-latency.py, LATENCY_TRIES presses, default 10)
@@ -24,6 +27,7 @@ shift || true
 game_args=("$@")
 idle_s=${IDLE_S:-20}
 busy_s=${BUSY_S:-2.5}
+word_s=${WORD_S:-1.5}
 tries=${LATENCY_TRIES:-10}
 
 for tool in Xvfb xdotool xdpyinfo import convert; do
@@ -59,9 +63,13 @@ percent() {
     after=$(cpu_ticks "$1"); t1=$(now_ms)
     awk -v d=$((after - before)) -v hz="$hz" -v ms=$((t1 - t0)) 'BEGIN { printf "%.1f", 100 * d / hz / (ms / 1000) }'
 }
+# The game's own files: no context help over the board, whose clicks it
+# would take.
+mkdir -p "$work/share/vell-castle"
+printf 'pref-hints=false\n' >"$work/share/vell-castle/vm.cnf"
 start_game() {
     (cd "$bin" && HOME=$work XDG_DATA_HOME=$work/share SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-        exec ./vell-castle -w "${game_args[@]}") 2>>"$work/stderr" &
+        exec ./vell-castle -w --seed 5 "${game_args[@]}") >/dev/null 2>>"$work/stderr" &
     game_pid=$!
     timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null ||
         { echo "measure-idle-cpu: no game window" >&2; cat "$work/stderr" >&2; exit 1; }
@@ -96,7 +104,20 @@ menu=$(percent "$game_pid" "$idle_s")
 xdotool mousemove 200 259 sleep 0.2 mousedown 1 sleep 0.15 mouseup 1 sleep 0.2 mousemove 780 20
 sleep 3
 play=$(percent "$game_pid" "$idle_s")
+# TRINITIES: the cells' centres are 39 pixels apart from (75, 123).
+for cell in "0 4" "0 3" "1 2" "1 3" "0 2" "1 1" "2 0" "3 1" "4 1"; do
+    set -- $cell
+    xdotool mousemove $((75 + 39 * $1)) $((123 + 39 * $2)) sleep 0.1 click 1 sleep 0.15
+done
+xdotool mousemove 780 20 key Return
+word=$(percent "$game_pid" "$word_s")
+# WORD_SHOT=FILE keeps a picture of the word crumbling, to see it was played.
+[ -n "${WORD_SHOT:-}" ] && import -window root "$WORD_SHOT"
 stop_game
+
+# The game quit in play wrote a saved game, whose question would greet the
+# next start.
+rm -f "$work/share/vell-castle/vm.save"
 
 # Latency: presses on New Game in the title menu, each timed to the first
 # redraw of the button (its pressed face); the pointer leaves before the
@@ -109,5 +130,6 @@ stop_game
 
 echo "busy (splash, ${busy_s} s):      ${busy}% of a core"
 echo "menu idle (${idle_s} s):         ${menu}% of a core"
-echo "after New Game (${idle_s} s):    ${play}% of a core"
+echo "game screen idle (${idle_s} s):  ${play}% of a core"
+echo "a word crumbling (${word_s} s):  ${word}% of a core"
 echo "press to pressed face:      $(tr '\n' ' ' <"$work/latency")"
