@@ -6,6 +6,7 @@
 
 #include "vell_bars.h"
 #include "vell_board.h"
+#include "vell_castle.h"
 #include "vell_state.h"
 #include "zeb_settings.h"
 
@@ -54,9 +55,17 @@ SavedGame *save_from_game(void)
     // Past stage 9 the castle is finished and the game resumes in the next
     // one. The castle-complete scroll counts the castle as it comes up, so
     // under the scroll the castle is already the next one.
+    // Its stage is 0, unless the word that finished the castle also passed a
+    // stage of the next one: a resumed game climbs to that stage on its first
+    // frames, so the record holds it already.
     bool counted = game.pause == PAUSE_CASTLE_COMPLETE;
     w[SAVE_W_CASTLE] = game.stage > 9 && !counted ? game.castle + 1 : game.castle;
-    w[SAVE_W_STAGE] = game.stage > 9 ? 0 : game.stage;
+    w[SAVE_W_STAGE] = game.stage;
+    if (game.stage > 9) {
+        uint64_t next_castle_at = uint64_t(POINTS_PER_CASTLE) * w[SAVE_W_CASTLE];
+        uint64_t into = game.score > next_castle_at ? game.score - next_castle_at : 0;
+        w[SAVE_W_STAGE] = into / POINTS_PER_STAGE < 9 ? uint32_t(into / POINTS_PER_STAGE) : 9;
+    }
     w[SAVE_W_BARS] = bars_counted();
     w[SAVE_W_SCRAMBLER] = game.scrambler_icon ? 1 : 0;
     w[SAVE_W_KEY] = game.key_icon ? 1 : 0;

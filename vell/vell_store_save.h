@@ -8,14 +8,15 @@
 //   word 1      version 48                word 7    holds a key
 //   word 2      score                     word 8    centre special used
 //   word 3      castle (next past stage 9) word 9   action mode
-//   word 4      stage (0 past stage 9)    10..109   block_code of cell (c, r)
+//   word 4      stage (see below)         10..109   block_code of cell (c, r)
 //   word 5      iron bars counted                   at 10 + c * 10 + r
 //   word 110    played words              111..113  the list's capacity, its
 //   word 114    saved extra                         step 4, a spare word
 //
-// Past stage 9 the castle is finished: the record holds the next castle at
-// stage 0 (the castle + 1, or the castle itself under the castle-complete
-// scroll, which has counted it already).
+// Past stage 9 the castle is finished: the record holds the next castle (the
+// castle + 1, or the castle itself under the castle-complete scroll, which
+// has counted it already) at stage 0, or at the stage of the next castle the
+// score has reached when the finishing word went that far.
 //
 // The reader never reads or allocates past what the file holds: a file whose
 // counts or lengths run past its end, or whose magic or version is wrong,

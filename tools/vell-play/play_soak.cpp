@@ -64,7 +64,13 @@ const char *record_differs(const SavedGame *a, const SavedGame *b)
 {
     for (unsigned i = 0; i < SAVE_RECORD_WORDS; i++) {
         if (i == SAVE_W_WORD_CAPACITY) continue;
-        if (a->words[i] != b->words[i]) return i >= SAVE_W_CODES && i < SAVE_W_CODES + BOARD_CELLS ? "a block" : "a record word";
+        if (a->words[i] != b->words[i]) {
+            static char what[96];
+            std::snprintf(what, sizeof what, "%s %u (%u, then %u)",
+                          i >= SAVE_W_CODES && i < SAVE_W_CODES + BOARD_CELLS ? "the block of record word" : "record word",
+                          i, unsigned(a->words[i]), unsigned(b->words[i]));
+            return what;
+        }
     }
     if (a->played.count != b->played.count) return "the number of played words";
     for (uint32_t i = 0; i < a->played.count; i++) {
