@@ -221,6 +221,10 @@ TEST_P(ScoredService, CurrentTableHoldsThe33BestAndPlacesThePlayer)
 TEST_P(ScoredService, TokensLiveInTheDatabase)
 {
     std::string t = sign_in("Dee", "Saturn");
+    // The database keeps the token's digest, never the token.
+    EXPECT_EQ(count("sessions"), 1);
+    EXPECT_EQ(sql("SELECT count(*) FROM " + in_schema("sessions") + " WHERE token = '" + t + "'"), "0");
+    EXPECT_EQ(sql("SELECT length(token) FROM " + in_schema("sessions")), "64");
     // A second process on the same database knows the token.
     ScoredProcess other;
     ASSERT_TRUE(scored_start(&other, db, (dir / "other.txt").string()));

@@ -1,6 +1,7 @@
 // Sessions and plays over the SQL backends.
 #include "scored_store.h"
 
+#include <openssl/evp.h>
 #include <sys/random.h>
 
 #include <cerrno>
@@ -107,6 +108,22 @@ bool random_token(std::string *token)
     return true;
 }
 
+// What the database keeps of a token: its SHA-256, in hex. A copy of the
+// database (a backup, a replica) then holds nothing a player signs in with.
+std::string token_key(const std::string &token)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!EVP_Digest(token.data(), token.size(), digest, &n, EVP_sha256(), nullptr)) return std::string();
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < n; i++) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
 int64_t number(const std::string &s)
 {
     return s.empty() ? 0 : std::stoll(s);
@@ -200,7 +217,7 @@ StoreResult store_sign_in(Store *store, const std::string &name, const std::stri
     Lease db(store);
     if (!db.begin()) return db.fail();
     if (!db.run(DELETE_EXPIRED, {sql_int(now_ms - store->token_ttl_ms)}) ||
-        !db.run(INSERT_SESSION, {sql_text(*token), sql_text(name), sql_text(location), sql_int(now_ms),
+        !db.run(INSERT_SESSION, {sql_text(token_key(*token)), sql_text(name), sql_text(location), sql_int(now_ms),
                                  sql_int(now_ms)}) ||
         !db.commit())
         return db.fail();
@@ -213,7 +230,7 @@ StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, 
     if (!db.begin()) return db.fail();
     SqlRows found;
     const char *select = store->sql == &sql_postgres ? SELECT_SESSION_POSTGRES : SELECT_SESSION_SQLITE;
-    if (!db.run(select, {sql_text(req.token)}, &found)) return db.fail();
+    if (!db.run(select, {sql_text(token_key(req.token))}, &found)) return db.fail();
     if (found.empty()) {
         db.run("ROLLBACK", {});
         return STORE_UNKNOWN_TOKEN;
@@ -252,6 +269,6 @@ StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, 
 StoreResult store_sign_off(Store *store, const std::string &token)
 {
     Lease db(store);
-    if (!db.run(DELETE_SESSION, {sql_text(token)})) return STORE_FAILED;
+    if (!db.run(DELETE_SESSION, {sql_text(token_key(token))})) return STORE_FAILED;
     return STORE_OK;
 }
