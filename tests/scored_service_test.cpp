@@ -402,6 +402,35 @@ TEST_P(ScoredService, GameSignsInReportsWordsAndSignsOff)
     EXPECT_NE(text.find("200 B "), std::string::npos);
 }
 
+// The service's address and key as the player's settings in vm.cnf (no
+// environment): a service started with a key of its own takes the game
+// whose "tnet-key" matches it, and refuses the one with the default key.
+TEST_P(ScoredService, SettingsNameTheServiceAndItsKey)
+{
+    if (access(ZEB_TEST_BIN_DIR "/vell-play", X_OK) != 0) GTEST_SKIP() << "no vell-play in this build";
+    scored_stop(&service, SIGTERM);
+    start({"--key", "Zq7-club-key-042"});
+    const std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
+    const char *script = "new\nsettle\nclick 530 470\nkey return\nkey return\nnetwait\nonline\nclose\n";
+    struct Case {
+        const char *settings;
+        const char *online;
+    } cases[] = {
+        {"tnet-key=Zq7-club-key-042\n", "full signed-in dialog TNet_Success_Dlg"},
+        {"", "full signed-out dialog TNet_Fail_Dlg"},
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(dir / "play-data");
+        fs::create_directories(dir / "play-data" / "vell-castle");
+        std::ofstream(dir / "play-data" / "vell-castle" / "vm.cnf") << "pref-hints=false\ntnet-url=" << url << "\n"
+                                                                    << c.settings;
+        PlayRun run = vell_play_run(script, "", dir.string());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.line("full "), c.online) << c.settings << log();
+    }
+    EXPECT_NE(log().find("POST /tnet/vell.cgi 403 - "), std::string::npos) << log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ScoredService, testing::Values(SQLITE, POSTGRES),
                          [](const testing::TestParamInfo<Backend> &info) {
                              return std::string(info.param == SQLITE ? "SQLite" : "PostgreSQL");

@@ -187,9 +187,11 @@ PlayRun vell_play_run(const std::string &script, const std::string &url, const s
     std::vector<char *> argv;
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env_text = {"VELL_TNET_URL=" + url};
+    std::vector<std::string> env_text;
+    if (!url.empty()) env_text.push_back("VELL_TNET_URL=" + url);
     for (char **e = environ; *e; e++)
-        if (std::strncmp(*e, "VELL_TNET_URL=", 14) != 0) env_text.push_back(*e);
+        if (std::strncmp(*e, "VELL_TNET_URL=", 14) != 0 && std::strncmp(*e, "VELL_TNET_KEY=", 14) != 0)
+            env_text.push_back(*e);
     std::vector<char *> env;
     for (auto &e : env_text) env.push_back(e.data());
     env.push_back(nullptr);

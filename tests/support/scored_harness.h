@@ -46,8 +46,9 @@ TnetAnswer tnet_post(int port, const std::string &form, const char *key);
 // database made by .ci/run.
 std::string scored_test_pg_url(void);
 
-// The game played by build/bin/vell-play (seed 3, this build's archive) with
-// VELL_TNET_URL set to url; each line of its standard output comes with the
+// The game played by build/bin/vell-play (seed 3, this build's archive, the
+// application-data folder dir/play-data) with VELL_TNET_URL set to url, or
+// unset when url is empty; each line of its standard output comes with the
 // time it arrived, in milliseconds from the start.
 struct PlayLine {
     double at_ms;
