@@ -81,6 +81,13 @@ uint32_t next_stage_at(void)
     return POINTS_PER_CASTLE * game.castle + POINTS_PER_STAGE * (game.stage + 1);
 }
 
+uint32_t castle_stage_at(uint32_t castle, uint32_t score)
+{
+    uint64_t start = uint64_t(POINTS_PER_CASTLE) * castle;
+    uint64_t stage = score > start ? (score - start) / POINTS_PER_STAGE : 0;
+    return stage < STAGE_MAX - 1 ? uint32_t(stage) : STAGE_MAX - 1;
+}
+
 uint32_t next_castle_at(void)
 {
     return POINTS_PER_CASTLE * (game.castle + 1);

@@ -21,7 +21,7 @@
 #include "zeb_screen.h"
 #include "zeb_text.h"
 
-OnlineState online = {TNET_OFF, 0, 0, {0, 0, 8, nullptr}, {0, 0, 8, nullptr}, nullptr, nullptr, {0, 0, 8, nullptr}};
+OnlineState online = {TNET_OFF, 0, 1, 0, {0, 0, 8, nullptr}, {0, 0, 8, nullptr}, nullptr, nullptr, {0, 0, 8, nullptr}};
 
 namespace {
 
@@ -129,7 +129,7 @@ void full_build(void)
 void go_compact(void)
 {
     online.mode = TNET_COMPACT;
-    online.last_report_time = 0;
+    online.report_due = 1;
     held_free(&online.icon);
     compact_build();
 }
@@ -248,7 +248,7 @@ void connecting_update(zeb_frame_state *fs)
     overlay_pop();
     if (tnet_signed_in(c)) {
         dialog_open("TNet_Success_Dlg", nullptr, 0, nullptr, nullptr);
-        online.last_report_time = 0;
+        online.report_due = 1;
     } else {
         dialog_open("TNet_Fail_Dlg", nullptr, 0, nullptr, nullptr);
     }
@@ -374,14 +374,14 @@ void tnet_open_full(void)
     full_movie = instance("TNet_Max");
     full_screen = screen_new(handler_new(full_event, full_update, full_draw, full_report));
     screen_push(full_screen);
-    if (tnet_signed_in(client())) online.last_report_time = 0;
+    if (tnet_signed_in(client())) online.report_due = 1;
     else if (game.saved_extra && prefs.screen_name && prefs.location) connect_start();
     else name_dialog();
 }
 
 void tnet_word_played(void)
 {
-    online.last_report_time = 0;
+    online.report_due = 1;
 }
 
 const char *tnet_dialog_text(void)
@@ -452,9 +452,7 @@ void tnet_tick(zeb_frame_state *fs)
 {
     tnet_client *c = client();
     uint32_t now = fs->time;
-    // 0 marks a report due at once (after a word, a sign-in or a change of
-    // view), whatever the time since the process started.
-    bool due = online.last_report_time == 0 ||
+    bool due = online.report_due ||
                (now - online.last_report_time > REPORT_EVERY_MS && online.last_report_time < now);
     if (c && due && !(online.full_screen_up && online.mode == TNET_OFF)) {
         const PlayedWord *last = game.played_words.count
@@ -465,13 +463,14 @@ void tnet_tick(zeb_frame_state *fs)
         tnet_add_field(r, "pcw", last && last->word ? last->word : "xxx");
         tnet_add_field(r, "Mode", online.mode == TNET_COMPACT ? "T" : online.mode == TNET_FULL ? "M" : "0");
         if (game.score > 0) game.saved_extra = 1;
-        online.last_report_time = now ? now : 1;
+        online.last_report_time = now;
+        online.report_due = 0;
     }
     tnet_pump(c);
     if (tnet_response *r = tnet_take_response(c)) {
         if (r->status == 200) {
             tnet_tables_read(&r->fields, r->command);
-            if (std::strcmp(r->command, "H") == 0) online.last_report_time = 0;
+            if (std::strcmp(r->command, "H") == 0) online.report_due = 1;
         }
         tnet_response_free(r);
     }

@@ -34,7 +34,8 @@ struct tnet_row {
 
 struct OnlineState {
     tnet_mode_kind mode;
-    uint32_t last_report_time;  // frame time of the last report; 0: report at the next chance
+    uint32_t last_report_time;  // frame time of the last report
+    int report_due;             // report at the next chance (a word played, a sign-in, a change of view)
     int full_screen_up;
     zeb_array current_rows;     // tnet_row records
     zeb_array best_rows;

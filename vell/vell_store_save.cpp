@@ -60,12 +60,7 @@ SavedGame *save_from_game(void)
     // frames, so the record holds it already.
     bool counted = game.pause == PAUSE_CASTLE_COMPLETE;
     w[SAVE_W_CASTLE] = game.stage > 9 && !counted ? game.castle + 1 : game.castle;
-    w[SAVE_W_STAGE] = game.stage;
-    if (game.stage > 9) {
-        uint64_t next_castle_at = uint64_t(POINTS_PER_CASTLE) * w[SAVE_W_CASTLE];
-        uint64_t into = game.score > next_castle_at ? game.score - next_castle_at : 0;
-        w[SAVE_W_STAGE] = into / POINTS_PER_STAGE < 9 ? uint32_t(into / POINTS_PER_STAGE) : 9;
-    }
+    w[SAVE_W_STAGE] = game.stage > 9 ? castle_stage_at(w[SAVE_W_CASTLE], game.score) : game.stage;
     w[SAVE_W_BARS] = bars_counted();
     w[SAVE_W_SCRAMBLER] = game.scrambler_icon ? 1 : 0;
     w[SAVE_W_KEY] = game.key_icon ? 1 : 0;

@@ -86,6 +86,17 @@ struct Lease {
     }
 };
 
+std::string hex_of(const unsigned char *bytes, size_t n)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; i++) {
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 15];
+    }
+    return out;
+}
+
 bool random_token(std::string *token)
 {
     unsigned char bytes[REQUEST_TOKEN_BYTES];
@@ -99,12 +110,7 @@ bool random_token(std::string *token)
         }
         got += size_t(n);
     }
-    static constexpr char hex[] = "0123456789abcdef";
-    token->clear();
-    for (unsigned char b : bytes) {
-        *token += hex[b >> 4];
-        *token += hex[b & 15];
-    }
+    *token = hex_of(bytes, sizeof bytes);
     return true;
 }
 
@@ -115,13 +121,7 @@ std::string token_key(const std::string &token)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     if (!EVP_Digest(token.data(), token.size(), digest, &n, EVP_sha256(), nullptr)) return std::string();
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < n; i++) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return hex_of(digest, n);
 }
 
 int64_t number(const std::string &s)
