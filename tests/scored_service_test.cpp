@@ -379,17 +379,25 @@ TEST_P(ScoredService, GameSignsInReportsWordsAndSignsOff)
     std::vector<std::string> out;
     for (const PlayLine &l : run.lines) out.push_back(l.text);
     auto at = [&](const std::string &text) { return std::find(out.begin(), out.end(), text) - out.begin(); };
-    EXPECT_EQ(out.at(0).rfind("full signed-out dialog TNet_Name_Dlg", 0), 0u) << out.at(0);
+    std::string all;
+    for (const std::string &l : out) all += l + "\n";
+    EXPECT_EQ(out.at(0).rfind("full signed-out dialog TNet_Name_Dlg", 0), 0u) << all;
     EXPECT_LT(at("full signed-out dialog TNet_Name_Dlg ann"), long(out.size()));
     EXPECT_LT(at("full signed-in dialog TNet_Success_Dlg"), long(out.size())) << log();
-    // The two words autoplay played; the last is the one reported.
-    long played = at("compact signed-in") + 1;
-    ASSERT_LT(played + 2, long(out.size()));
-    std::istringstream last(out[size_t(played + 1)]);
+    // The two words autoplay played; the last is the one reported. (The
+    // table printed before them may already hold the player's opening
+    // report, at 0 with no word, depending on when its answer came.)
+    long first = at("compact signed-in");
+    auto final_state = std::find_if(out.begin() + std::min(first, long(out.size())), out.end(),
+                                    [](const std::string &l) { return l.rfind("score ", 0) == 0; });
+    long end = final_state - out.begin();
+    ASSERT_LT(end + 2, long(out.size())) << all;
+    ASSERT_EQ(end - first, 3 + (out.at(size_t(first + 1)) == "1 Ann 0  me")) << all;
+    std::istringstream last(out[size_t(end - 1)]);
     std::string word, score;
     last >> word >> score;
-    EXPECT_EQ(out.at(size_t(played + 3)), "compact signed-in");
-    EXPECT_EQ(out.at(size_t(played + 4)), "1 Ann " + score + " " + word + " me");
+    EXPECT_EQ(out.at(size_t(end + 1)), "compact signed-in") << all;
+    EXPECT_EQ(out.at(size_t(end + 2)), "1 Ann " + score + " " + word + " me") << all;
     EXPECT_LT(at("full signed-in"), long(out.size()));
     // In the database: the plays under the typed name and location, and no
     // session left after the sign-off.
