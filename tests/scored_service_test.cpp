@@ -97,6 +97,19 @@ protected:
         return s.str();
     }
 
+    // The log once it holds needle, or as it stands after five seconds: the
+    // service writes a request's line once the answer has gone out, so the
+    // caller may have its answer a moment before the line is there.
+    std::string log_with(const std::string &needle) const
+    {
+        std::string text = log();
+        for (int i = 0; i < 100 && text.find(needle) == std::string::npos; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            text = log();
+        }
+        return text;
+    }
+
     // The one value a query gives, as text.
     std::string sql(const std::string &text)
     {
@@ -342,11 +355,7 @@ TEST_P(ScoredService, WrongKeysRandomBodiesAndOtherRequests)
     // Still serving, and the log never shows the token or the key (a line
     // is written once its answer has gone out).
     EXPECT_EQ(report(t, "cat", 60).status, 200);
-    std::string text = log();
-    for (int i = 0; i < 100 && text.find("POST /tnet/vell.cgi 200 XR ") == std::string::npos; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        text = log();
-    }
+    std::string text = log_with("POST /tnet/vell.cgi 200 XR ");
     EXPECT_EQ(text.find(t), std::string::npos);
     EXPECT_EQ(text.find(TNET_DEFAULT_KEY), std::string::npos);
     EXPECT_NE(text.find("POST /tnet/vell.cgi 403 - "), std::string::npos) << text;
@@ -405,9 +414,9 @@ TEST_P(ScoredService, GameSignsInReportsWordsAndSignsOff)
                   " ORDER BY id DESC LIMIT 1"),
               "Ann/Mars/" + word) << log();
     EXPECT_EQ(count("sessions"), 0) << log();
-    std::string text = log();
-    EXPECT_NE(text.find("200 H "), std::string::npos);
-    EXPECT_NE(text.find("200 B "), std::string::npos);
+    std::string text = log_with("200 B ");
+    EXPECT_NE(text.find("200 H "), std::string::npos) << text;
+    EXPECT_NE(text.find("200 B "), std::string::npos) << text;
 }
 
 // The service's address and key as the player's settings in vm.cnf (no
@@ -436,7 +445,8 @@ TEST_P(ScoredService, SettingsNameTheServiceAndItsKey)
         ASSERT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(run.line("full "), c.online) << c.settings << log();
     }
-    EXPECT_NE(log().find("POST /tnet/vell.cgi 403 - "), std::string::npos) << log();
+    std::string text = log_with("POST /tnet/vell.cgi 403 - ");
+    EXPECT_NE(text.find("POST /tnet/vell.cgi 403 - "), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ScoredService, testing::Values(SQLITE, POSTGRES),
