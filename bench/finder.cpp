@@ -4,72 +4,45 @@
 // words found on a board.
 //
 // The boards are the game record's grid with bare blocks (a letter movie
-// whose char_code is all the rules read), so no archive is needed.
+// whose char_code is all the rules read); only the word list comes from the
+// archive.
+#include <SDL_rwops.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "vell_dict.h"
+#include "vell_game.h"
 #include "vell_finder.h"
 #include "vell_select.h"
 #include "vell_state.h"
+#include "zeb_wad.h"
+
+#ifndef VELL_BENCH_WAD
+#define VELL_BENCH_WAD "data.wad"
+#endif
 
 namespace {
 
-struct Node {
-    bool terminal = false;
-    std::map<char, Node> kids;
-};
-
-void encode(const std::map<char, Node> &list, std::vector<uint8_t> &out)
-{
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        uint8_t b = uint8_t(it->first - 'a');
-        if (std::next(it) != list.end()) b |= DICT_SIBLING;
-        if (!it->second.kids.empty()) b |= DICT_CHILD;
-        if (it->second.terminal) b |= DICT_TERMINAL;
-        out.push_back(b);
-        encode(it->second.kids, out);
-    }
-}
-
+// The word list the game ships, from the archive this build makes.
 Dictionary *shipped_dictionary(void)
 {
     static Dictionary *dict = nullptr;
     if (dict) return dict;
-    std::string source = __FILE__;
-    source = source.substr(0, source.rfind('/') + 1) + "../data/words/words.txt";
-    std::ifstream in(source);
-    Node roots[26];
-    size_t n = 0;
-    for (std::string w; std::getline(in, w);) {
-        if (w.empty()) continue;
-        Node *node = &roots[w[0] - 'a'];
-        for (size_t i = 1; i < w.size(); i++) node = &node->kids[w[i]];
-        node->terminal = true;
-        n++;
+    zeb_wad *wad = wad_open(VELL_BENCH_WAD);
+    zeb_wad_entry *entry = wad ? wad_find(wad, VELL_WORD_LIST) : nullptr;
+    SDL_RWops *stream = entry ? wad_stream(entry) : nullptr;
+    if (stream) {
+        dict = dict_load(stream);
+        SDL_RWclose(stream);
+    } else {
+        std::fprintf(stderr, "finder: no %s in %s\n", VELL_WORD_LIST, VELL_BENCH_WAD);
     }
-    if (!n) {
-        std::fprintf(stderr, "finder: no words in %s\n", source.c_str());
-        return nullptr;
+    if (wad) {
+        wad_close(wad);
+        wad_free(wad);
     }
-    std::vector<uint8_t> nodes;
-    for (int i = 0; i < 26; i++) {
-        uint8_t b = uint8_t(i);
-        if (!roots[i].kids.empty()) b |= DICT_CHILD;
-        if (roots[i].terminal) b |= DICT_TERMINAL;
-        nodes.push_back(b);
-        encode(roots[i].kids, nodes);
-    }
-    std::vector<uint8_t> file = {0, 0, 0, 1, uint8_t(nodes.size() >> 24), uint8_t(nodes.size() >> 16),
-                                 uint8_t(nodes.size() >> 8), uint8_t(nodes.size())};
-    file.insert(file.end(), nodes.begin(), nodes.end());
-    char error[160];
-    if (!dict_parse(file.data(), file.size(), &dict, error, sizeof error)) std::fprintf(stderr, "finder: %s\n", error);
     return dict;
 }
 

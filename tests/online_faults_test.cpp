@@ -107,10 +107,20 @@ protected:
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
-};
 
-// The sign-in up to the connecting dialog, three seconds of play.
-const char *const SIGN_IN = "new\nsettle\nclick 530 470\nkey return\nkey return\ntiming\nwait 3000\ntiming\n";
+    // vell-play against the case's fake service: the sign-in up to the
+    // connecting dialog, three seconds of play, then the rest of the script.
+    // A status of -1 when the service could not listen.
+    PlayRun sign_in_then(const char *rest)
+    {
+        FakeService service(GetParam().fault);
+        if (service.port <= 0) return {};
+        std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
+        return vell_play_run(
+            std::string("new\nsettle\nclick 530 470\nkey return\nkey return\ntiming\nwait 3000\ntiming\n") + rest, url,
+            dir.string());
+    }
+};
 
 double longest_pass(const PlayRun &run, unsigned which)
 {
@@ -122,10 +132,7 @@ double longest_pass(const PlayRun &run, unsigned which)
 
 TEST_P(OnlineFaults, PlayGoesOnAndTheSignInFails)
 {
-    FakeService service(GetParam().fault);
-    ASSERT_GT(service.port, 0);
-    std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
-    PlayRun run = vell_play_run(std::string(SIGN_IN) + "netwait\nonline\ntiming\nclose\n", url, dir.string());
+    PlayRun run = sign_in_then("netwait\nonline\ntiming\nclose\n");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.line("full signed-out"), "full signed-out dialog TNet_Fail_Dlg");
     for (unsigned i = 1; i <= 2; i++) {
@@ -136,10 +143,7 @@ TEST_P(OnlineFaults, PlayGoesOnAndTheSignInFails)
 
 TEST_P(OnlineFaults, QuittingWithARequestOutIsBounded)
 {
-    FakeService service(GetParam().fault);
-    ASSERT_GT(service.port, 0);
-    std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
-    PlayRun run = vell_play_run(std::string(SIGN_IN) + "close\n", url, dir.string());
+    PlayRun run = sign_in_then("close\n");
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_GE(longest_pass(run, 1), 0.0);
     EXPECT_LT(longest_pass(run, 1), 20.0);

@@ -60,6 +60,19 @@ void rows_clear(zeb_array *rows)
     array_clear(rows);
 }
 
+// Adds the row, which then owns its texts, when it is whole; otherwise frees
+// what it holds.
+void rows_take(zeb_array *rows, bool whole, tnet_row r)
+{
+    if (whole) {
+        array_push_copy(rows, &r, sizeof r);
+        return;
+    }
+    zeb_free(r.name);
+    zeb_free(r.location);
+    zeb_free(r.word);
+}
+
 void text_of_child(Movie *row, uint32_t i, const char *text)
 {
     zeb_array *children = movie_children(row);
@@ -410,14 +423,9 @@ void tnet_tables_read(const KeyedTable *f, const char *command)
         char *rank = tnet_field_item(f, "pr", unsigned(i));
         char *word = tnet_field_item(f, "pcw", unsigned(i));
         char *location = full ? tnet_field_item(f, "pl", unsigned(i)) : nullptr;
-        if (name && score && rank) {
-            tnet_row r = {int(parse_c_integer(rank)), name, location, word, int(parse_c_integer(score)), i == mine};
-            array_push_copy(&online.current_rows, &r, sizeof r);
-        } else {
-            zeb_free(name);
-            zeb_free(location);
-            zeb_free(word);
-        }
+        rows_take(&online.current_rows, name && score && rank,
+                  {rank ? int(parse_c_integer(rank)) : 0, name, location, word,
+                   score ? int(parse_c_integer(score)) : 0, i == mine});
         zeb_free(score);
         zeb_free(rank);
     }
@@ -431,16 +439,11 @@ void tnet_tables_read(const KeyedTable *f, const char *command)
             char *word = tnet_field_item(f, "pbw", unsigned(i));
             char *score = tnet_field_item(f, "pbs", unsigned(i));
             char *location = tnet_field_item(f, "pbl", unsigned(i));
-            if (name && score && location) {
-                int me = prefs.screen_name && prefs.location && std::strcmp(name, prefs.screen_name) == 0 &&
-                         std::strcmp(location, prefs.location) == 0;
-                tnet_row r = {i + 1, name, location, word, int(parse_c_integer(score)), me};
-                array_push_copy(&online.best_rows, &r, sizeof r);
-            } else {
-                zeb_free(name);
-                zeb_free(location);
-                zeb_free(word);
-            }
+            bool whole = name && score && location;
+            int me = whole && prefs.screen_name && prefs.location && std::strcmp(name, prefs.screen_name) == 0 &&
+                     std::strcmp(location, prefs.location) == 0;
+            rows_take(&online.best_rows, whole,
+                      {i + 1, name, location, word, score ? int(parse_c_integer(score)) : 0, me});
             zeb_free(score);
         }
     }
