@@ -28,12 +28,18 @@ const char *const POSTGRES_TABLES[] = {
     nullptr,
 };
 
+// libpq's messages end with a line break.
+void trim_end(std::string *text)
+{
+    while (!text->empty() && (text->back() == '\n' || text->back() == ' ')) text->pop_back();
+}
+
 void *postgres_connect(const char *where, std::string *error)
 {
     PGconn *conn = PQconnectdb(where);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         *error = conn ? PQerrorMessage(conn) : "out of memory";
-        while (!error->empty() && (error->back() == '\n' || error->back() == ' ')) error->pop_back();
+        trim_end(error);
         PQfinish(conn);
         return nullptr;
     }
@@ -82,7 +88,7 @@ int postgres_run(void *conn, const char *sql, const SqlValue *values, size_t cou
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         *error = PQresultErrorMessage(res);
         if (error->empty()) *error = PQerrorMessage(pg);
-        while (!error->empty() && (error->back() == '\n' || error->back() == ' ')) error->pop_back();
+        trim_end(error);
         PQclear(res);
         return 0;
     }
