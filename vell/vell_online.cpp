@@ -240,7 +240,7 @@ void dialog_open(const char *movie, const char *text_movie, unsigned limit, cons
     dialog.limit = limit;
     dialog.confirmed = confirmed;
     array_init(&dialog.text);
-    if (text) text_append_bytes(&dialog.text, text, std::strlen(text) < limit ? std::strlen(text) : limit);
+    if (text) text_append_bytes(&dialog.text, text, strnlen(text, limit));
     dialog_show_text();
     overlay_push(handler_new(dialog_event, dialog_update, dialog_draw, dialog_report));
 }
@@ -248,7 +248,7 @@ void dialog_open(const char *movie, const char *text_movie, unsigned limit, cons
 void keep_copy(char **slot, const char *text, unsigned limit)
 {
     zeb_free(*slot);
-    *slot = str_dup_n(text, std::strlen(text) < limit ? std::strlen(text) : limit);
+    *slot = str_dup_n(text, strnlen(text, limit));
 }
 
 // Connecting: the overlay watches the client until the sign-in is answered.
@@ -323,8 +323,8 @@ void full_close(void)
 
 void full_event(SDL_Event *e)
 {
-    if (e->type == SDL_QUIT || (e->type == SDL_KEYDOWN && (e->key.keysym.sym == SDLK_ESCAPE || e->key.keysym.sym == SDLK_q)))
-        full_close();
+    bool leave_key = e->type == SDL_KEYDOWN && (e->key.keysym.sym == SDLK_ESCAPE || e->key.keysym.sym == SDLK_q);
+    if (e->type == SDL_QUIT || leave_key) full_close();
 }
 
 void full_update(zeb_frame_state *fs)
