@@ -24,6 +24,7 @@ uint32_t double_click_ms = 300;
 const char *zeb_icon_file = nullptr;
 int zeb_seed_given = 0;
 uint32_t zeb_seed = 0;
+const char *zeb_wad_path = nullptr;
 
 void settings_reset_defaults(void)
 {
@@ -42,6 +43,7 @@ void settings_reset_defaults(void)
     zeb_icon_file = nullptr;
     zeb_seed_given = 0;
     zeb_seed = 0;
+    zeb_wad_path = nullptr;
 }
 
 long parse_c_integer(const char *text)

@@ -38,6 +38,9 @@ extern const char *zeb_icon_file;
 // same seed deals the same game.
 extern int zeb_seed_given;
 extern uint32_t zeb_seed;
+// "--wad PATH": the archive to open instead of looking for "data.wad" in the
+// working directory and the installed data folder; null when not given.
+extern const char *zeb_wad_path;
 
 // Restores every setting above to its initial value.
 void settings_reset_defaults(void);

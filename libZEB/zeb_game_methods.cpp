@@ -123,6 +123,8 @@ static void default_parse_args(int argc, char **argv)
                 }
                 i++;
             }
+        } else if (!std::strcmp(a, "--wad")) {
+            if (i + 1 < argc) zeb_wad_path = argv[++i];
         } else if (!std::strcmp(a, "--noaudio") || !std::strcmp(a, "-A")) {
             no_audio = 1;
             audio_disabled = 1;
@@ -150,7 +152,13 @@ static zeb_wad *open_installed_archive(void)
 
 static void default_open_archive(void)
 {
-    // The working directory first, then the installed data folder.
+    // The archive named by "--wad" and nothing else; without it, the
+    // working directory first, then the installed data folder.
+    if (zeb_wad_path) {
+        zeb_archive = wad_open(zeb_wad_path);
+        if (!zeb_archive) zeb_fatal("Could not open wad file \"%s\".", zeb_wad_path);
+        return;
+    }
     zeb_archive = wad_open("data.wad");
     if (!zeb_archive) zeb_archive = open_installed_archive();
     if (!zeb_archive) zeb_fatal("Could not open wad file.");

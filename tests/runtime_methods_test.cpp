@@ -229,9 +229,9 @@ zeb_game_methods recording_game(void)
     return g;
 }
 
-void write_empty_archive(void)
+void write_empty_archive(const char *path = "data.wad")
 {
-    FILE *f = std::fopen("data.wad", "wb");
+    FILE *f = std::fopen(path, "wb");
     ASSERT_NE(f, nullptr);
     const unsigned char header[8] = {0, 0, 0, 1, 0, 0, 0, 0};
     std::fwrite(header, 1, sizeof header, f);
@@ -272,20 +272,24 @@ TEST(RuntimeMethods, StartUpRunsTheSlotsInOrderThenStartsTheLoop)
 TEST(RuntimeMethods, StartUpFailures)
 {
     struct {
-        bool archive;
+        const char *archive;  // the empty archive written, if any
+        const char *wad_option;
         const char *message;
     } cases[] = {
-        {false, "Error: Could not open wad file."},
+        {nullptr, nullptr, "Error: Could not open wad file."},
         // An archive without movie files gets as far as the splash preload.
-        {true, "Error: splash movie \"%Preload-Before-Splash\" not found."},
+        {"data.wad", nullptr, "Error: splash movie \"%Preload-Before-Splash\" not found."},
+        {"other.wad", "other.wad", "Error: splash movie \"%Preload-Before-Splash\" not found."},
+        // "--wad" names the only archive looked at.
+        {"data.wad", "missing.wad", "Error: Could not open wad file \"missing.wad\"."},
     };
     for (const auto &c : cases) {
         harness_session h;
         temp_folder dir;
-        if (c.archive) write_empty_archive();
+        if (c.archive) write_empty_archive(c.archive);
         testing::internal::CaptureStderr();
-        const char *argv[] = {"vell-castle", "-w", "--noaudio"};
-        harness_exit_status s = harness_run_startup(nullptr, 3, argv);
+        const char *argv[] = {"vell-castle", "-w", "--noaudio", "--wad", c.wad_option};
+        harness_exit_status s = harness_run_startup(nullptr, c.wad_option ? 5 : 3, argv);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(s.ended && s.abnormal) << c.message;
         EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
