@@ -1,5 +1,5 @@
-// vell-scored [--listen ADDR:PORT] [--db PATH|URL] [--key KEY] [--wad PATH]
-//             [--token-ttl SECONDS] [--threads N]
+// vell-scored [--config FILE] [--listen ADDR:PORT] [--db PATH|URL] [--key KEY]
+//             [--wad PATH] [--token-ttl SECONDS] [--threads N]
 //
 // The score service of the game's online tables, at the path
 // "/tnet/vell.cgi": "H" signs a player in and answers a token, "XR" records a
@@ -29,6 +29,7 @@
 #include <string>
 #include <thread>
 
+#include "scored_config.h"
 #include "scored_request.h"
 #include "scored_store.h"
 #include "scored_words.h"
@@ -65,8 +66,8 @@ int usage(const char *why)
 {
     if (why) std::fprintf(stderr, "vell-scored: %s\n", why);
     std::fprintf(stderr,
-                 "usage: vell-scored [--listen ADDR:PORT] [--db PATH|URL] [--key KEY] [--wad PATH]\n"
-                 "                   [--token-ttl SECONDS] [--threads N]\n");
+                 "usage: vell-scored [--config FILE] [--listen ADDR:PORT] [--db PATH|URL] [--key KEY]\n"
+                 "                   [--wad PATH] [--token-ttl SECONDS] [--threads N]\n");
     return 2;
 }
 
@@ -244,8 +245,11 @@ int main(int argc, char **argv)
     sigaddset(&stop_signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // The settings of "--config FILE" become options before the command line's.
+    ConfigArgs args;
+    if (std::string why; !config_expand(argc, argv, &args, &why)) return usage(why.c_str());
     Service s;
-    if (int rc = parse_options(argc, argv, &s.options)) return rc == 1 ? 0 : rc;
+    if (int rc = parse_options(args.argc, args.argv.data(), &s.options)) return rc == 1 ? 0 : rc;
 
     std::string error;
     s.dict = words_load(s.options.wad.c_str(), &error);
