@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The files an installation adds to the desktop: the desktop entry passes
 # desktop-file-validate, the AppStream metainfo passes appstreamcli validate,
-# both name the same application and icon, and the man pages format without
-# warnings.
+# both name the same application and icon, the man pages format without
+# warnings, and the service's documentation shows the shipped unit.
 # Usage: desktop_files.sh BIN_DIR (the metainfo is the one the build made from
 # its template, beside BIN_DIR; the other files are sources)
 set -uo pipefail
@@ -38,6 +38,10 @@ for option in -h --help -w -f -P -F -geom -grayscale -U -u --noaudio -A --seed -
     pattern=" $(sed 's/-/\\\\-/g' <<<"$option")( |\"|\$)"
     grep -qE -- "$pattern" "$dist/vell-castle.6" || fail "vell-castle.6 does not describe $option"
 done
+
+# docs/SCORE-SERVICE.md shows the unit as shipped.
+shown=$(sed -n '/^```ini$/,/^```$/p' "$dist/../docs/SCORE-SERVICE.md" | sed '1d;$d')
+[ "$shown" = "$(cat "$dist/vell-scored.service")" ] || fail "docs/SCORE-SERVICE.md shows another unit than dist/vell-scored.service"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "desktop_files: ok"
