@@ -49,14 +49,14 @@ for args in "-geom x600" "-geom 800" "-w -geom"; do
         "$([ $rc -ge 128 ] && [ $rc != 137 ] && grep -Eq "$geom_error" <<<"$err"; echo $?)"
 done
 
-# An installed layout: PREFIX/bin/vell-castle started from a folder without
+# An installed layout: PREFIX/games/vell-castle started from a folder without
 # data.wad opens PREFIX/share/vell-castle/data.wad. That archive is empty
 # here, so start-up stops at a later step, with another error.
-mkdir -p "$work/inst/bin" "$work/inst/share/vell-castle" "$work/empty"
-cp "$game" "$work/inst/bin/"
+mkdir -p "$work/inst/games" "$work/inst/share/vell-castle" "$work/empty"
+cp "$game" "$work/inst/games/"
 "$bin/zeb-wad" pack "$work/inst/share/vell-castle/data.wad" "$work/empty" >/dev/null
 (cd "$work" && env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$work" \
-    timeout -s KILL 20 "$work/inst/bin/vell-castle" -w >"$work/out" 2>"$work/err")
+    timeout -s KILL 20 "$work/inst/games/vell-castle" -w >"$work/out" 2>"$work/err")
 rc=$?
 check "an installed archive beside the program is found" \
     "$([ $rc -ge 128 ] && [ $rc != 137 ] && grep -q '^Error: ' "$work/err" && ! grep -q 'Could not open wad file' "$work/err"; echo $?)"
