@@ -5,7 +5,7 @@
 # dependencies, and none holds vell-play; dpkg -x unpacks them all into one
 # temporary root; the game started from there with --wad shows the title menu
 # on a virtual X display; the service started from there with (a copy of) its
-# configuration file answers; and systemd checks the unit (verify, and the
+# configuration file answers; systemd checks the unit (verify, and the
 # security rating must be OK or better) and makes the sysusers user.
 # Without systemd-analyze the unit checks are skipped (a failure when
 # CI=true), as is everything when a tool is missing.
@@ -33,10 +33,12 @@ source "$(dirname "$0")/../support/xvfb.sh"
 work=$(mktemp -d)
 game_pid=""
 service_pid=""
+lintian_pid=""
 stop() { if [ -n "$1" ]; then kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; fi; }
 cleanup() {
     stop "$game_pid"
     stop "$service_pid"
+    stop "$lintian_pid"
     xvfb_stop
     rm -rf "$work"
 }
@@ -61,14 +63,9 @@ for p in "${!deb[@]}"; do
 done
 echo "deb_package: built version $version: $(cd "$work/pkg" && ls ./*.deb | sed 's#^\./##' | tr '\n' ' ')"
 
-# lintian: not a single error or warning (informational notes are allowed).
-lintian --fail-on error,warning "${deb[@]}" >"$work/lintian.txt" 2>"$work/lintian.err"
-lintian_rc=$?
-if [ $lintian_rc -ne 0 ] || [ -s "$work/lintian.txt" ]; then
-    cat "$work/lintian.txt" "$work/lintian.err" >&2
-    fail "lintian reports problems (status $lintian_rc)"
-fi
-echo "deb_package: lintian: no error, no warning"
+# lintian runs while the other checks go on; its answer is read at the end.
+lintian --fail-on error,warning "${deb[@]}" >"$work/lintian.txt" 2>"$work/lintian.err" &
+lintian_pid=$!
 
 # What each package holds and needs.
 contents() { dpkg-deb -c "${deb[$1]}" | awk '{ print $6 }' | sed 's#^\./#/#'; }
@@ -170,23 +167,36 @@ stop "$service_pid"
 service_pid=""
 
 # --- the unit -----------------------------------------------------------------
-if ! command -v systemd-analyze >/dev/null || ! [ -d /lib/systemd/system ]; then
-    [ "${CI:-}" = "true" ] && fail "systemd-analyze is missing (CI=true)"
-    echo "deb_package: SKIPPED the unit checks: no systemd-analyze"
-    exit 0
+check_unit() {
+    if ! command -v systemd-analyze >/dev/null || ! [ -d /lib/systemd/system ]; then
+        [ "${CI:-}" = "true" ] && fail "systemd-analyze is missing (CI=true)"
+        echo "deb_package: SKIPPED the unit checks: no systemd-analyze"
+        return
+    fi
+    # The host's units (targets, slices) beside the package's, in the root.
+    mkdir -p "$root/lib/systemd"
+    cp -r /lib/systemd/system "$root/lib/systemd/"
+    if ! systemd-analyze verify --man=no --root="$root" vell-scored.service >"$work/verify.txt" 2>&1 ||
+        [ -s "$work/verify.txt" ]; then
+        cat "$work/verify.txt" >&2
+        fail "systemd-analyze verify finds problems in the unit"
+    fi
+    rating=$(systemd-analyze security --offline=true --root="$root" vell-scored.service 2>&1 | grep 'Overall exposure level')
+    grep -Eq ': [0-9.]+ (OK|SAFE)' <<<"$rating" || fail "the unit is rated worse than OK: $rating"
+    systemd-sysusers --root="$root" "$root/usr/lib/sysusers.d/vell-scored.conf" >/dev/null 2>&1 ||
+        fail "systemd-sysusers refuses the service's user"
+    grep -Eq "^vell-scored:x:[0-9]+:[0-9]+:[^:]*:/var/lib/vell-scored:" "$root/etc/passwd" ||
+        fail "sysusers made no vell-scored user: $(grep vell "$root/etc/passwd")"
+    echo "deb_package: the unit passes systemd-analyze verify; ${rating#→ }"
+}
+check_unit
+
+# --- lintian: not a single error or warning (informational notes are allowed)
+wait "$lintian_pid"
+lintian_rc=$?
+lintian_pid=""
+if [ $lintian_rc -ne 0 ] || [ -s "$work/lintian.txt" ]; then
+    cat "$work/lintian.txt" "$work/lintian.err" >&2
+    fail "lintian reports problems (status $lintian_rc)"
 fi
-# The host's units (targets, slices) beside the package's, in the root.
-mkdir -p "$root/lib/systemd"
-cp -r /lib/systemd/system "$root/lib/systemd/"
-if ! systemd-analyze verify --man=no --root="$root" vell-scored.service >"$work/verify.txt" 2>&1 ||
-    [ -s "$work/verify.txt" ]; then
-    cat "$work/verify.txt" >&2
-    fail "systemd-analyze verify finds problems in the unit"
-fi
-rating=$(systemd-analyze security --offline=true --root="$root" vell-scored.service 2>&1 | grep 'Overall exposure level')
-grep -Eq ': [0-9.]+ (OK|SAFE)' <<<"$rating" || fail "the unit is rated worse than OK: $rating"
-systemd-sysusers --root="$root" "$root/usr/lib/sysusers.d/vell-scored.conf" >/dev/null 2>&1 ||
-    fail "systemd-sysusers refuses the service's user"
-grep -Eq "^vell-scored:x:[0-9]+:[0-9]+:[^:]*:/var/lib/vell-scored:" "$root/etc/passwd" ||
-    fail "sysusers made no vell-scored user: $(grep vell "$root/etc/passwd")"
-echo "deb_package: the unit passes systemd-analyze verify; ${rating#→ }"
+echo "deb_package: lintian: no error, no warning"
