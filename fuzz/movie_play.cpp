@@ -1,7 +1,8 @@
 // Any movie file that parses and resolves is played: every top-level movie is
 // instantiated, started, updated over a fixed schedule of frames with a
 // pointer that moves, presses and releases, drawn after each update, and
-// stopped. The sanitizers watch ownership (references taking and parking
+// stopped; fork copies are taken over each frame, played and pruned as the
+// game does. The sanitizers watch ownership (references taking and parking
 // instances, sequences instantiating picked children, forks); the checks
 // below watch the transform stack's balance and the player's end states.
 // Texts play through the text module (layout, typing, cursor); sounds play
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     load_problems_clear();
     if (resolved) {
         for (uint32_t i = 0; i < list->count; i++) give_images(static_cast<Movie *>(array_get(list, i)));
+        zeb_array forks = {0, 0, 16, nullptr};  // the copies taken over, as the game does
         for (uint32_t i = 0; i < list->count && i < 8; i++) {
             Movie *inst = movie_instantiate(static_cast<Movie *>(array_get(list, i)));
             zeb_frame_state fs = {};
@@ -88,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 draw_lists_clear();
                 movie_draw(inst, &screen_entry);
                 check_balanced();
-                movie_list_update(forked_movies(), &fs);
-                movie_list_prune(forked_movies());
+                movie_list_take_forked(&forks);
+                movie_list_update(&forks, &fs);
+                movie_list_prune(&forks);
                 pending_reports_clear();
             }
             movie_stop(inst);
@@ -97,8 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!movie_is_done(inst)) __builtin_trap();
             movie_free(inst);
             movie_list_free(forked_movies());
+            movie_list_free(&forks);
             pending_reports_clear();
         }
+        array_free_storage(&forks);
     }
     draw_lists_clear();
     frame_clock = action_clock = zeb_frame_state{};

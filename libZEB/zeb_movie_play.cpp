@@ -508,6 +508,24 @@ zeb_array *forked_movies(void)
     return &forked;
 }
 
+uint32_t movie_list_take_forked(zeb_array *owner)
+{
+    uint32_t freed = 0;
+    for (uint32_t i = 0; i < forked.count; i++) {
+        Movie *m = list_item(&forked, i);
+        if (!m) continue;
+        if (owner->count < MOVIE_FORKED_MAX) {
+            array_push(owner, m);
+        } else {
+            movie_free(m);
+            freed++;
+        }
+    }
+    array_clear(&forked);
+    if (freed) zeb_warn("fork: %u forked copies dropped, %u are playing already", freed, MOVIE_FORKED_MAX);
+    return freed;
+}
+
 // ---------------------------------------------------------------------------
 // Installation
 

@@ -104,6 +104,12 @@ uint32_t movie_list_prune(zeb_array *list);
 // pass it by the depth of such nesting).
 zeb_array *forked_movies(void);
 constexpr uint32_t MOVIE_FORKED_MAX = 10000;
+// Moves the instances fork movies made into the owner's list while it holds
+// fewer than MOVIE_FORKED_MAX movies and frees the rest, leaving
+// forked_movies empty; returns how many it freed. Owners take the copies
+// every frame, so a fork replayed every frame whose copies never end keeps
+// the owner's list (and its work each frame) bounded.
+uint32_t movie_list_take_forked(zeb_array *owner);
 
 // ---------------------------------------------------------------------------
 // Helpers for the work of the types

@@ -60,7 +60,8 @@ sed "s#@OUT#$out#g" "$root/scripts/screenshots-play.play" |
 echo "screenshots: $out/play-selection.png $out/play-crumble.png"
 
 # The other screens, from prepared games: a castle about to complete, a game
-# whose four bars end it, and a high-score table with three names.
+# whose four bars end it, a high-score table with three names, and the
+# credits.
 data="$work/screens"
 mkdir -p "$data/vell-castle"
 printf 'pref-hints=false\n' > "$data/vell-castle/vm.cnf"
@@ -71,7 +72,7 @@ printf 'score 23540\ncastle 2\nstage 3\nbars 4\nword quickest 1260 0 3\nword str
     "$bin/vell-save" write "$work/end.save"
 sed "s#@OUT#$out#g; s#@CASTLE#$work/castle.save#g; s#@END#$work/end.save#g" "$root/scripts/screenshots-screens.play" |
     "$bin/vell-play" --wad "$bin/data.wad" --data-dir "$data" --seed 4 >/dev/null
-echo "screenshots: castle-complete game-over high-score-entry help options high-scores"
+echo "screenshots: castle-complete game-over high-score-entry help options high-scores credits"
 
 # The online scores, from a score service of our own on a free loopback
 # port: two players sign in one after the other and play two words each

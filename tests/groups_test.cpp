@@ -208,6 +208,29 @@ TEST(Groups, ForksMakeABoundedNumberOfCopies)
     EXPECT_EQ(forked_movies()->count, waiting);
 }
 
+TEST(Groups, OwnersOfForkedCopiesKeepABoundedNumber)
+{
+    World w;
+    // A fork replayed every frame whose copies never end and stay on screen:
+    // the game takes the copies each frame, so the limit of waiting copies
+    // alone would let its list grow by a thousand a frame.
+    Movie *m = w.make("sequence { -loop forever fork { -count 1000 "
+                      "fill-rect { -absolute true -pos (400, 300) -rect (4, 4) } } }");
+    zeb_array owner = {0, 0, 16, nullptr};
+    start(m, 1000);
+    uint32_t dropped = 0;
+    for (uint32_t frame = 1; frame <= 30; frame++) {
+        update(m, 1000 + 16 * frame);
+        dropped += movie_list_take_forked(&owner);
+        EXPECT_EQ(forked_movies()->count, 0u);
+        ASSERT_LE(owner.count, MOVIE_FORKED_MAX) << "frame " << frame;
+    }
+    EXPECT_EQ(owner.count, MOVIE_FORKED_MAX);
+    EXPECT_GT(dropped, 0u);
+    movie_list_free(&owner);
+    array_free_storage(&owner);
+}
+
 TEST(Groups, BorrowedBoxChildKeepsRunning)
 {
     World w;

@@ -151,15 +151,6 @@ void game_report(zeb_array *reports)
     game_commands(reports);
 }
 
-void move_forked_to_effects(void)
-{
-    zeb_array *forked = forked_movies();
-    for (uint32_t i = 0; i < forked->count; i++) {
-        Movie *m = static_cast<Movie *>(array_get(forked, i));
-        if (m) array_push(&game.effect_movies, m);
-    }
-    array_clear(forked);
-}
 
 void draw_centred(Movie *m, SurfaceEntry *target)
 {
@@ -249,7 +240,7 @@ void game_update(zeb_frame_state *fs)
                      game.help_queue.count ? static_cast<Movie *>(array_get(&game.help_queue, 0)) : nullptr,
                      game.new_game_dialog, game.game_over_dialog};
     for (Movie *m : held) movie_update(m, fs);
-    move_forked_to_effects();
+    movie_list_take_forked(&game.effect_movies);
     movie_list_update(&game.effect_movies, fs);
     movie_list_update(&game.blocking_movies, fs);
     movie_list_update(&game.bottom_letters, fs);

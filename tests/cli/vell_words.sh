@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # vell-wordlist and vell-words: a word list compiled into an archive answers
-# word / blocked / no; compiling is byte-identical; bad input fails loudly.
+# word / blocked / no; compiling is byte-identical; the shipped list holds the
+# American, British and Canadian spellings; bad input fails loudly.
 # Usage: vell_words.sh BIN_DIR
 set -euo pipefail
 bin="$1"
@@ -93,6 +94,18 @@ cp "$work/full1.dat" "$work/full/words/wordlist.dat"
 pack "$work/full.wad" "$work/full"
 got=$("$bin/vell-words" "$work/full.wad" castle words quiet castel qzx | tr '\n' ' ')
 [ "$got" = "castle word words word quiet word castel no qzx no " ] || fail "shipped list: $got"
+
+# Every English: the American, British and Canadian spellings are all words,
+# in the shipped list and in the archive the build made (which the game and
+# the score service read).
+spellings="color colour favor favour center centre realize realise organize organise aluminum aluminium"
+for wad in "$work/full.wad" ${VELL_TEST_WAD:+"$VELL_TEST_WAD"}; do
+    [ -r "$wad" ] || { fail "no archive at $wad"; continue; }
+    # shellcheck disable=SC2086
+    got=$("$bin/vell-words" "$wad" $spellings | tr '\n' ' ')
+    want=$(for w in $spellings; do printf '%s word ' "$w"; done)
+    [ "$got" = "$want" ] || fail "spellings in ${wad##*/}: $got"
+done
 
 # Failures: bad source lines, an archive without a word list, no archive.
 printf 'castle\nCastle\n' >"$work/bad.txt"

@@ -143,7 +143,7 @@ zeb_array forks = {0, 0, 16, nullptr};
 
 void forks_update(zeb_frame_state *fs)
 {
-    array_move_all(forked_movies(), &forks);
+    movie_list_take_forked(&forks);
     movie_list_update(&forks, fs);
     movie_list_prune(&forks);
 }
