@@ -20,7 +20,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "scored_http.h"
 #include "scored_options.h"
@@ -36,11 +38,31 @@ constexpr const char *SERVICE_PATH = "/tnet/vell.cgi";
 constexpr int REQUEST_SECONDS = 10;
 constexpr int STOP_GRACE_MS = 1500;
 
+// Sign-ins per address in the current minute (this process's count).
+struct SignInCounts {
+    std::mutex lock;
+    int64_t minute = 0;
+    std::unordered_map<std::string, unsigned> counts;
+};
+
 struct Service {
     ScoredOptions options;
     Dictionary *dict;
     Store *store;
+    SignInCounts signins;
 };
+
+// Counts a sign-in from the address; false when the address has used its
+// sign-ins of this minute.
+bool signin_allowed(Service &s, const std::string &address, int64_t now)
+{
+    std::lock_guard<std::mutex> hold(s.signins.lock);
+    if (now / 60000 != s.signins.minute) {
+        s.signins.minute = now / 60000;
+        s.signins.counts.clear();
+    }
+    return ++s.signins.counts[address] <= s.options.signins_per_minute;
+}
 
 int64_t now_ms(void)
 {
@@ -84,9 +106,19 @@ void handle(void *context, const HttpRequest &in, HttpAnswer *out)
     int64_t now = now_ms();
     switch (r.command) {
     case REQUEST_HELLO: {
+        if (!signin_allowed(s, in.address, now)) return refuse(s, out, 429, "too many sign-ins");
         std::string token;
-        if (store_sign_in(s.store, r.name, r.location, now, &token) != STORE_OK) return store_failed(s, out);
-        return answer(out, 200, answer_token(token, key));
+        switch (store_sign_in(s.store, r.name, r.location, in.address, s.options.max_sessions_per_address, now,
+                              &token)) {
+        case STORE_OK:
+            return answer(out, 200, answer_token(token, key));
+        case STORE_BANNED:
+            return refuse(s, out, 403, "banned");
+        case STORE_LIMITED:
+            return refuse(s, out, 429, "too many sessions");
+        default:
+            return store_failed(s, out);
+        }
     }
     case REQUEST_REPORT: {
         ReportTables t;
@@ -97,10 +129,9 @@ void handle(void *context, const HttpRequest &in, HttpAnswer *out)
             return refuse(s, out, 401, "unknown token");
         case STORE_EXPIRED_TOKEN:
             return refuse(s, out, 401, "expired token");
-        case STORE_FAILED:
+        default:
             return store_failed(s, out);
         }
-        return;
     }
     case REQUEST_NONE:
         return;
