@@ -24,6 +24,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "scored_admin.h"
 #include "scored_http.h"
 #include "scored_options.h"
 #include "scored_request.h"
@@ -162,6 +163,7 @@ int main(int argc, char **argv)
     sigaddset(&stop_signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    if (argc > 1 && std::strcmp(argv[1], "admin") == 0) return admin_main(argc - 1, argv + 1);
     Service s;
     if (int rc = options_parse(argc, argv, 1, &s.options)) return rc == 1 ? 0 : rc;
 
