@@ -37,6 +37,7 @@
 #include <cstring>
 #include <queue>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "vell_tnet_codec.h"
@@ -51,9 +52,12 @@ const char *const WORDS[] = {"cat",  "dog",   "quiz",  "zebra", "house",  "water
 constexpr size_t WORD_COUNT = sizeof WORDS / sizeof WORDS[0];
 constexpr const char *BOUNDARY = "vellLoadBoundary";
 
+struct Group;
+
 struct Client {
     unsigned index = 0;
     CURL *curl = nullptr;
+    Group *group = nullptr;
     std::string name, token, source;
     std::string body, answer;  // the request's multipart body, the answer's bytes
     unsigned k = 0;            // reports sent rightly so far
@@ -65,10 +69,28 @@ struct Client {
     long last_score = -1;
 };
 
-struct Load {
+// Each client has a multi handle of its own, and so a connection of its own:
+// libcurl looks through a multi handle's idle connections (and polls each)
+// whenever a transfer starts, so one handle for thousands of connections
+// would spend its time there.
+struct Load;
+
+struct Group {
+    Load *load = nullptr;
     CURLM *multi = nullptr;
+    unsigned timer = 0;  // which setting of libcurl's timer is current
+    int running = 0;
+};
+
+struct Load {
     int epoll_fd = -1;
-    long timeout_ms = -1;
+    std::vector<Group> groups;
+    std::vector<Group *> owner;  // by socket: the group whose socket it is
+    // libcurl's timers: (when, setting, group), earliest first.
+    std::priority_queue<std::tuple<Clock::time_point, unsigned, Group *>,
+                        std::vector<std::tuple<Clock::time_point, unsigned, Group *>>, std::greater<>>
+        timers;
+    unsigned in_flight = 0;
     std::string url;
     std::vector<Client> clients;
     std::vector<double> latencies_ms;
@@ -91,13 +113,16 @@ size_t collect(char *data, size_t size, size_t count, void *to)
 
 int on_socket(CURL *, curl_socket_t fd, int what, void *cls, void *)
 {
-    auto *load = static_cast<Load *>(cls);
+    auto *group = static_cast<Group *>(cls);
+    Load *load = group->load;
     epoll_event ev = {};
     ev.data.fd = fd;
     if (what == CURL_POLL_REMOVE) {
         epoll_ctl(load->epoll_fd, EPOLL_CTL_DEL, fd, &ev);
         return 0;
     }
+    if (size_t(fd) >= load->owner.size()) load->owner.resize(size_t(fd) + 1024);
+    load->owner[size_t(fd)] = group;
     ev.events = (what & CURL_POLL_IN ? uint32_t(EPOLLIN) : 0u) | (what & CURL_POLL_OUT ? uint32_t(EPOLLOUT) : 0u);
     if (epoll_ctl(load->epoll_fd, EPOLL_CTL_MOD, fd, &ev) != 0) epoll_ctl(load->epoll_fd, EPOLL_CTL_ADD, fd, &ev);
     return 0;
@@ -105,7 +130,10 @@ int on_socket(CURL *, curl_socket_t fd, int what, void *cls, void *)
 
 int on_timer(CURLM *, long timeout_ms, void *cls)
 {
-    static_cast<Load *>(cls)->timeout_ms = timeout_ms;
+    auto *group = static_cast<Group *>(cls);
+    group->timer++;
+    if (timeout_ms >= 0)
+        group->load->timers.push({Clock::now() + std::chrono::milliseconds(timeout_ms), group->timer, group});
     return 0;
 }
 
@@ -133,7 +161,8 @@ void send_form(Load *load, Client *c, const std::string &form)
     curl_easy_setopt(c->curl, CURLOPT_POSTFIELDS, c->body.data());
     curl_easy_setopt(c->curl, CURLOPT_POSTFIELDSIZE, long(c->body.size()));
     c->sent = Clock::now();
-    curl_multi_add_handle(load->multi, c->curl);
+    curl_multi_add_handle(c->group->multi, c->curl);
+    load->in_flight++;
 }
 
 void send_next(Load *load, Client *c)
@@ -161,7 +190,8 @@ void schedule(Load *load, Client *c, Clock::time_point at)
 
 void finished(Load *load, Client *c, CURLcode code)
 {
-    curl_multi_remove_handle(load->multi, c->curl);
+    curl_multi_remove_handle(c->group->multi, c->curl);
+    load->in_flight--;
     long status = 0;
     if (code == CURLE_OK) curl_easy_getinfo(c->curl, CURLINFO_RESPONSE_CODE, &status);
     auto now = Clock::now();
@@ -291,12 +321,15 @@ int main(int argc, char **argv)
     load.url = "http://127.0.0.1:" + std::to_string(port) + "/tnet/vell.cgi";
     load.interval_ms = interval_ms;
     load.epoll_fd = epoll_create1(0);
-    load.multi = curl_multi_init();
-    curl_multi_setopt(load.multi, CURLMOPT_SOCKETFUNCTION, on_socket);
-    curl_multi_setopt(load.multi, CURLMOPT_SOCKETDATA, &load);
-    curl_multi_setopt(load.multi, CURLMOPT_TIMERFUNCTION, on_timer);
-    curl_multi_setopt(load.multi, CURLMOPT_TIMERDATA, &load);
-    curl_multi_setopt(load.multi, CURLMOPT_MAXCONNECTS, long(clients) + 16);
+    load.groups.resize(clients);
+    for (Group &g : load.groups) {
+        g.load = &load;
+        g.multi = curl_multi_init();
+        curl_multi_setopt(g.multi, CURLMOPT_SOCKETFUNCTION, on_socket);
+        curl_multi_setopt(g.multi, CURLMOPT_SOCKETDATA, &g);
+        curl_multi_setopt(g.multi, CURLMOPT_TIMERFUNCTION, on_timer);
+        curl_multi_setopt(g.multi, CURLMOPT_TIMERDATA, &g);
+    }
     curl_slist *headers = curl_slist_append(nullptr, (std::string("Content-Type: multipart/form-data; boundary=") +
                                                       BOUNDARY).c_str());
     headers = curl_slist_append(headers, "Expect:");
@@ -310,6 +343,7 @@ int main(int argc, char **argv)
         unsigned a = 1 + i / per_address;  // 127.1.0.1 onwards
         c.source = "host!127." + std::to_string(1 + a / 65536) + "." + std::to_string(a / 256 % 256) + "." +
                    std::to_string(a % 256 == 0 ? 1 : a % 256);
+        c.group = &load.groups[i];
         c.curl = curl_easy_init();
         curl_easy_setopt(c.curl, CURLOPT_URL, load.url.c_str());
         curl_easy_setopt(c.curl, CURLOPT_HTTPHEADER, headers);
@@ -329,9 +363,8 @@ int main(int argc, char **argv)
         double spread = std::max(1000.0, interval_ms);
         schedule(&load, &c, start + std::chrono::microseconds(long(spread * 1000 * i / clients)));
     }
-    int running = 0;
     auto last_slow = Clock::now();
-    while (Clock::now() < load.end || running > 0) {
+    while (true) {
         auto now = Clock::now();
         while (!load.due.empty() && load.due.top().first <= now) {
             unsigned i = load.due.top().second;
@@ -343,26 +376,43 @@ int main(int argc, char **argv)
             last_slow = now;
         }
         long wait = 50;
-        if (load.timeout_ms >= 0) wait = std::min(wait, load.timeout_ms);
+        if (!load.timers.empty())
+            wait = std::min<long>(
+                wait, std::chrono::duration_cast<std::chrono::milliseconds>(std::get<0>(load.timers.top()) - now).count());
+        if (now >= load.end && load.due.empty() && load.in_flight == 0) break;
         if (!load.due.empty())
             wait = std::min<long>(wait, std::chrono::duration_cast<std::chrono::milliseconds>(load.due.top().first - now).count());
         epoll_event events[256];
         int n = epoll_wait(load.epoll_fd, events, 256, int(std::max(0L, wait)));
+        std::vector<Group *> touched;
         for (int e = 0; e < n; e++) {
+            int fd = events[e].data.fd;
+            Group *g = size_t(fd) < load.owner.size() ? load.owner[size_t(fd)] : nullptr;
+            if (!g) continue;
             int mask = (events[e].events & EPOLLIN ? int(CURL_CSELECT_IN) : 0) |
                        (events[e].events & EPOLLOUT ? int(CURL_CSELECT_OUT) : 0) |
                        (events[e].events & (EPOLLERR | EPOLLHUP) ? int(CURL_CSELECT_ERR) : 0);
-            curl_multi_socket_action(load.multi, events[e].data.fd, mask, &running);
+            curl_multi_socket_action(g->multi, fd, mask, &g->running);
+            touched.push_back(g);
         }
-        if (n == 0) curl_multi_socket_action(load.multi, CURL_SOCKET_TIMEOUT, 0, &running);
-        int left;
-        while (CURLMsg *m = curl_multi_info_read(load.multi, &left)) {
-            if (m->msg != CURLMSG_DONE) continue;
-            Client *c = nullptr;
-            curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &c);
-            finished(&load, c, m->data.result);
+        // libcurl's timers, also while sockets are busy (new transfers start on them).
+        now = Clock::now();
+        while (!load.timers.empty() && std::get<0>(load.timers.top()) <= now) {
+            auto [at, setting, g] = load.timers.top();
+            load.timers.pop();
+            if (setting != g->timer) continue;  // set again since
+            curl_multi_socket_action(g->multi, CURL_SOCKET_TIMEOUT, 0, &g->running);
+            touched.push_back(g);
         }
-        if (Clock::now() >= load.end && load.due.empty() && running == 0) break;
+        for (Group *g : touched) {
+            int left;
+            while (CURLMsg *m = curl_multi_info_read(g->multi, &left)) {
+                if (m->msg != CURLMSG_DONE) continue;
+                Client *c = nullptr;
+                curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &c);
+                finished(&load, c, m->data.result);
+            }
+        }
     }
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("clients %u (%u per address), %.1f s, interval %.0f ms: %zu reports answered rightly (%.0f reports/s),"
@@ -380,7 +430,7 @@ int main(int argc, char **argv)
         if (missing) rc = 1;
     }
     for (Client &c : load.clients) curl_easy_cleanup(c.curl);
-    curl_multi_cleanup(load.multi);
+    for (Group &g : load.groups) curl_multi_cleanup(g.multi);
     curl_slist_free_all(headers);
     for (int fd : idle) close(fd);
     for (int fd : quiet) close(fd);
