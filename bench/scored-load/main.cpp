@@ -51,6 +51,7 @@ const char *const WORDS[] = {"cat",  "dog",   "quiz",  "zebra", "house",  "water
                              "sword", "shield", "dragon", "flag", "wall",  "roof",  "bell",  "horn"};
 constexpr size_t WORD_COUNT = sizeof WORDS / sizeof WORDS[0];
 constexpr const char *BOUNDARY = "vellLoadBoundary";
+constexpr unsigned GROUP = 8;
 
 struct Group;
 
@@ -69,10 +70,12 @@ struct Client {
     long last_score = -1;
 };
 
-// Each client has a multi handle of its own, and so a connection of its own:
-// libcurl looks through a multi handle's idle connections (and polls each)
-// whenever a transfer starts, so one handle for thousands of connections
-// would spend its time there.
+// Clients share a multi handle by eights: libcurl looks through a multi
+// handle's idle connections (and polls each) whenever a transfer starts, so
+// one handle for thousands of connections would spend its time there, and a
+// handle per client would cost two more files each (its wake-up pair). The
+// eight have different source addresses, so that each keeps a connection of
+// its own.
 struct Load;
 
 struct Group {
@@ -321,7 +324,7 @@ int main(int argc, char **argv)
     load.url = "http://127.0.0.1:" + std::to_string(port) + "/tnet/vell.cgi";
     load.interval_ms = interval_ms;
     load.epoll_fd = epoll_create1(0);
-    load.groups.resize(clients);
+    load.groups.resize((clients + GROUP - 1) / GROUP);
     for (Group &g : load.groups) {
         g.load = &load;
         g.multi = curl_multi_init();
@@ -329,6 +332,8 @@ int main(int argc, char **argv)
         curl_multi_setopt(g.multi, CURLMOPT_SOCKETDATA, &g);
         curl_multi_setopt(g.multi, CURLMOPT_TIMERFUNCTION, on_timer);
         curl_multi_setopt(g.multi, CURLMOPT_TIMERDATA, &g);
+        // Its clients' connections stay while no transfer runs.
+        curl_multi_setopt(g.multi, CURLMOPT_MAXCONNECTS, long(GROUP));
     }
     curl_slist *headers = curl_slist_append(nullptr, (std::string("Content-Type: multipart/form-data; boundary=") +
                                                       BOUNDARY).c_str());
@@ -340,10 +345,11 @@ int main(int argc, char **argv)
         Client &c = load.clients[i];
         c.index = i;
         c.name = "L" + std::to_string(i);
-        unsigned a = 1 + i / per_address;  // 127.1.0.1 onwards
+        // 127.1.0.1 onwards: per_address clients on each, of different groups.
+        unsigned a = 1 + i / GROUP / per_address * GROUP + i % GROUP;
         c.source = "host!127." + std::to_string(1 + a / 65536) + "." + std::to_string(a / 256 % 256) + "." +
                    std::to_string(a % 256 == 0 ? 1 : a % 256);
-        c.group = &load.groups[i];
+        c.group = &load.groups[i / GROUP];
         c.curl = curl_easy_init();
         curl_easy_setopt(c.curl, CURLOPT_URL, load.url.c_str());
         curl_easy_setopt(c.curl, CURLOPT_HTTPHEADER, headers);
