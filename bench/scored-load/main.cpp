@@ -68,6 +68,7 @@ struct Client {
     bool signing_in = true;
     std::string last_word;  // of the last answered report
     long last_score = -1;
+    bool pending = false;   // a report was out without its answer at the end
 };
 
 // Clients share a multi handle by eights: libcurl looks through a multi
@@ -200,6 +201,7 @@ void finished(Load *load, Client *c, CURLcode code)
     auto now = Clock::now();
     if (status == 0) {
         if (!c->signing_in) load->unanswered++;
+        c->pending = !c->signing_in;
         return schedule(load, c, now + std::chrono::milliseconds(20));
     }
     KeyedTable fields;
@@ -223,6 +225,7 @@ void finished(Load *load, Client *c, CURLcode code)
                  (own >= rows || (item(&fields, "pn", own) == c->name && item(&fields, "pcw", own) == c->word &&
                                   item(&fields, "pcs", own) == std::to_string(c->score)));
     tnet_fields_free(&fields);
+    c->pending = false;
     if (right) {
         load->answered++;
         c->last_word = c->word;
@@ -243,7 +246,9 @@ double percentile(std::vector<double> &v, double p)
     return v[at];
 }
 
-// Every client's last answered report is its session's latest.
+// Every client's last answered report is its session's latest (or the one
+// after it, when that was out without an answer at the end: the service may
+// have stored it before it was stopped or the time ran out).
 unsigned missing_reports(const char *path, const std::vector<Client> &clients)
 {
     sqlite3 *db = nullptr;
@@ -260,7 +265,14 @@ unsigned missing_reports(const char *path, const std::vector<Client> &clients)
         sqlite3_bind_text(st, 1, c.name.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, c.last_word.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_int64(st, 3, c.last_score);
-        if (sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) < 1) missing++;
+        bool found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+        if (!found && c.pending) {
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 2, c.word.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(st, 3, c.score);
+            found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+        }
+        missing += !found;
     }
     sqlite3_finalize(st);
     sqlite3_close(db);

@@ -328,7 +328,7 @@ HttpServer *http_start(const HttpSettings &settings, const HttpHandlers &handler
         MHD_OPTION_CONNECTION_LIMIT, connections,
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings.max_connections_per_address,
         MHD_OPTION_CONNECTION_TIMEOUT, unsigned(settings.request_seconds),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(32 * 1024),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(18 * 1024),
         MHD_OPTION_LISTEN_BACKLOG_SIZE, 4096u,
         MHD_OPTION_NOTIFY_COMPLETED, on_completed, s,
         MHD_OPTION_NOTIFY_CONNECTION, on_connection, s,
