@@ -22,7 +22,7 @@ load=$build/bench/scored-load
 work=$(mktemp -d)
 services=()
 cleanup() {
-    for pid in "${services[@]}"; do kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    for pid in "${services[@]}"; do kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -48,6 +48,7 @@ start_service() {
 stop_service() {
     echo "service: most resident $(sed -n 's/VmHWM:[[:space:]]*//p' /proc/$service/status)"
     kill -TERM "$service"; wait "$service"
+    services=()
 }
 
 if [ "$mode" = targets ]; then
@@ -98,6 +99,7 @@ start_service "$work/kill.db" 127.0.0.1:0
 loader=$!
 sleep 5
 { kill -KILL "$service"; wait "$service"; } 2>/dev/null || true
+services=()
 sleep 1
 start_service "$work/kill.db" "127.0.0.1:$port"
 wait "$loader"
