@@ -17,6 +17,7 @@
 // connection is closed, and it exits 0 within two seconds.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -186,7 +187,7 @@ int main(int argc, char **argv)
     http.path = SERVICE_PATH;
     http.field = TNET_FIELD_NAME;
     http.content_type = TNET_CONTENT_TYPE;
-    http.threads = s.options.threads;
+    http.threads = s.options.threads ? s.options.threads : std::max(4u, store_connections(s.store));
     http.max_connections_per_address = s.options.max_connections_per_address;
     http.trusted_proxy = s.options.trusted_proxy;
     http.request_seconds = REQUEST_SECONDS;

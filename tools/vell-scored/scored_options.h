@@ -16,7 +16,7 @@ struct ScoredOptions {
     std::string key;  // the game's default key unless given
     std::string wad = "./data.wad";
     int64_t token_ttl_s = 24 * 60 * 60;
-    unsigned threads = 4;
+    unsigned threads = 0;  // 0: one per database connection the store keeps (4 at least)
     unsigned max_connections_per_address = 256;
     std::string trusted_proxy;
     unsigned max_sessions_per_address = 16;

@@ -278,6 +278,11 @@ const char *store_kind(const Store *store)
     return store->sql->name;
 }
 
+unsigned store_connections(const Store *store)
+{
+    return store->sql->connections;
+}
+
 const std::string &store_last_error(void)
 {
     return last_error;

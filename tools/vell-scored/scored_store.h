@@ -31,6 +31,8 @@ struct Store;
 Store *store_open(const char *where, int64_t token_ttl_ms, std::string *error);
 void store_close(Store *store);
 const char *store_kind(const Store *store);
+// The database connections it keeps (as many threads can work at once).
+unsigned store_connections(const Store *store);
 
 // A new session with a fresh token (16 bytes from the system's random
 // source) for a client address: STORE_BANNED for a banned name or address,
