@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "scored_harness.h"
+#include "scored_words.h"
 #include "vell_tnet_codec.h"
 
 namespace fs = std::filesystem;
@@ -345,8 +346,9 @@ TEST_F(ScoredAttacks, OnePlayerOrAddressCannotOwnTheTables)
     const char *words[] = {"cat", "dog", "quiz", "zebra", "house", "water", "light", "stone"};
     for (int i = 0; i < 40; i++) {
         std::string word = words[i % 8];
+        std::string bound = std::to_string(words_score_bound(word.c_str(), word.size()));
         ask(tnet_request("C=XR&pcs=0&pcw=xxx&Mode=T&T=" + t));
-        ASSERT_EQ(statuses(ask(tnet_request("C=XR&pcs=60&pcw=" + word + "&Mode=T&T=" + t)))[0], 200);
+        ASSERT_EQ(statuses(ask(tnet_request("C=XR&pcs=" + bound + "&pcw=" + word + "&Mode=T&T=" + t)))[0], 200);
     }
     std::string best = ask(tnet_request("C=XR&pcs=60&pcw=cat&Mode=M&T=" + t));
     EXPECT_EQ(answer_field(best, "pbn"), "1,Max");
