@@ -56,7 +56,7 @@ bool set_number(T *to, const char *value, int64_t low, int64_t high)
 
 } // namespace
 
-const OptionSpec SCORED_OPTIONS[] = {
+const OptionEntry SCORED_OPTIONS[] = {
     {"listen", "ADDR:PORT", "where to listen (default 127.0.0.1:8470; port 0: the system chooses)",
      set_listen},
     {"db", "PATH|URL", "an SQLite file (default ./vell-scores.db) or a postgresql:// URL",
@@ -83,10 +83,10 @@ const size_t SCORED_OPTION_COUNT = sizeof SCORED_OPTIONS / sizeof SCORED_OPTIONS
 
 bool options_set(ScoredOptions *o, const char *name, const char *value, std::string *error)
 {
-    for (const OptionSpec &spec : SCORED_OPTIONS) {
-        if (std::strcmp(spec.name, name) != 0) continue;
-        if (spec.set(o, value)) return true;
-        *error = std::string("bad value of --") + name + " (wants " + spec.argument + ")";
+    for (const OptionEntry &entry : SCORED_OPTIONS) {
+        if (std::strcmp(entry.name, name) != 0) continue;
+        if (entry.set(o, value)) return true;
+        *error = std::string("bad value of --") + name + " (wants " + entry.argument + ")";
         return false;
     }
     *error = std::string("unknown option --") + name;
@@ -97,9 +97,9 @@ void options_usage(FILE *to)
 {
     std::fprintf(to, "usage: vell-scored [OPTION VALUE]...\n"
                      "       vell-scored admin --db PATH|URL COMMAND ... (vell-scored admin --help)\n");
-    for (const OptionSpec &spec : SCORED_OPTIONS) {
-        std::string head = std::string("  --") + spec.name + " " + spec.argument;
-        std::fprintf(to, "%-36s %s\n", head.c_str(), spec.help);
+    for (const OptionEntry &entry : SCORED_OPTIONS) {
+        std::string head = std::string("  --") + entry.name + " " + entry.argument;
+        std::fprintf(to, "%-36s %s\n", head.c_str(), entry.help);
     }
 }
 

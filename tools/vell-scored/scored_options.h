@@ -23,7 +23,7 @@ struct ScoredOptions {
     unsigned signins_per_minute = 30;
 };
 
-struct OptionSpec {
+struct OptionEntry {
     const char *name;      // "listen" (given as --listen)
     const char *argument;  // "ADDR:PORT"
     const char *help;
@@ -31,7 +31,7 @@ struct OptionSpec {
     bool (*set)(ScoredOptions *o, const char *value);
 };
 
-extern const OptionSpec SCORED_OPTIONS[];
+extern const OptionEntry SCORED_OPTIONS[];
 extern const size_t SCORED_OPTION_COUNT;
 
 // Sets one option by name (without "--"); false with the reason in error.
