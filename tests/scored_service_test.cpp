@@ -206,15 +206,28 @@ TEST_P(ScoredService, RepeatedReportsAreOnePlayAndNoWordIsNone)
     EXPECT_EQ(first.status, 200);
     EXPECT_EQ(first.get("pcw"), "1,");  // shown as no word
     for (int i = 0; i < 3; i++) EXPECT_EQ(report(t, "dog", 75).status, 200);
+    EXPECT_EQ(report(t, "xxx", 0).status, 200);
+    // Repeating the last stored play, even after the "no word" report, is no new play.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    EXPECT_EQ(report(t, "dog", 75).status, 200);
     EXPECT_EQ(report(t, "cat", 60).status, 200);
-    TnetAnswer a = report(t, "dog", 75, "M");  // the same word played again
-    EXPECT_EQ(a.get("pbw"), "3,dog,dog,cat");
-    EXPECT_EQ(a.get("pcw"), "1,dog");
-    EXPECT_EQ(count("plays"), 3);
+    // Within a second of the last stored play: answered, not stored.
+    TnetAnswer soon = report(t, "dog", 80, "M");
+    EXPECT_EQ(soon.status, 200);
+    EXPECT_EQ(soon.get("pcw"), "1,dog");
+    EXPECT_EQ(soon.get("pcs"), "1,80");
+    // The best table holds the player once, with the best play.
+    EXPECT_EQ(soon.get("pbw"), "1,dog");
+    EXPECT_EQ(soon.get("pbs"), "1,75");
+    EXPECT_EQ(count("plays"), 2);
 }
 
 TEST_P(ScoredService, CurrentTableHoldsThe33BestAndPlacesThePlayer)
 {
+    // 35 players from this one address: more sessions and sign-ins than an
+    // address is allowed by default.
+    scored_stop(&service, SIGTERM);
+    start({"--max-sessions-per-address", "64", "--signins-per-minute", "64"});
     std::vector<std::string> tokens;
     for (int i = 0; i < 35; i++) {
         tokens.push_back(sign_in("P" + std::to_string(i), "Pluto"));
@@ -306,6 +319,9 @@ TEST_P(ScoredService, BadRequestsAreRefusedAndStoreNothing)
         {"negative score", "C=XR&pcs=-60&pcw=cat&Mode=T&T=@T", 422, "bad score"},
         {"statement in score", "C=XR&pcs=60%20OR%201%3D1&pcw=cat&Mode=T&T=@T", 422, "bad score"},
         {"score past 32 bits", "C=XR&pcs=4294967296&pcw=cat&Mode=T&T=@T", 422, "bad score"},
+        {"NUL in a score (was stored as 12)", "C=XR&pcs=12%00999&pcw=cat&Mode=T&T=@T", 400, "control character"},
+        {"line break in a name", "C=H&pn=Ann%0A&pl=Mars", 400, "control character"},
+        {"delete byte in a word", "C=XR&pcs=60&pcw=cat%7F&Mode=T&T=@T", 400, "control character"},
         {"unknown mode", "C=XR&pcs=60&pcw=cat&Mode='&T=@T", 400, "unknown mode"},
         {"report without word", "C=XR&pcs=60&Mode=T&T=@T", 400, "missing word or score"},
     };
@@ -316,7 +332,8 @@ TEST_P(ScoredService, BadRequestsAreRefusedAndStoreNothing)
         EXPECT_EQ(a.status, c.status) << c.what;
         EXPECT_EQ(a.get("tnet_error"), c.error) << c.what;
     }
-    // The highest score "cat" can earn is taken.
+    // The highest score "cat" can earn is taken (a second after the last play).
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     EXPECT_EQ(report(t, "cat", 1620).status, 200);
     EXPECT_EQ(count("sessions"), 1);
     EXPECT_EQ(count("plays"), 2);
@@ -408,11 +425,16 @@ TEST_P(ScoredService, GameSignsInReportsWordsAndSignsOff)
     EXPECT_EQ(out.at(size_t(end + 1)), "compact signed-in") << all;
     EXPECT_EQ(out.at(size_t(end + 2)), "1 Ann " + score + " " + word + " me") << all;
     EXPECT_LT(at("full signed-in"), long(out.size()));
-    // In the database: the plays under the typed name and location, and no
-    // session left after the sign-off.
-    EXPECT_EQ(sql("SELECT name || '/' || location || '/' || word FROM " + in_schema("plays") +
-                  " ORDER BY id DESC LIMIT 1"),
-              "Ann/Mars/" + word) << log();
+    // In the database: the plays under the typed name and location (the
+    // first word reported; the game may have replaced its report by the
+    // second before sending it, and a second word within a second of the
+    // first is no new play), and no session left after the sign-off.
+    std::istringstream before(out[size_t(end - 2)]);
+    std::string other_word;
+    before >> other_word;
+    std::string stored = sql("SELECT name || '/' || location || '/' || word FROM " + in_schema("plays") +
+                             " ORDER BY id LIMIT 1");
+    EXPECT_TRUE(stored == "Ann/Mars/" + word || stored == "Ann/Mars/" + other_word) << stored << "\n" << log();
     EXPECT_EQ(count("sessions"), 0) << log();
     std::string text = log_with("200 B ");
     EXPECT_NE(text.find("200 H "), std::string::npos) << text;

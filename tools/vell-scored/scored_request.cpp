@@ -1,6 +1,7 @@
 // Requests read and checked, answers written.
 #include "scored_request.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "scored_words.h"
@@ -142,6 +143,13 @@ int request_read(const char *bytes, size_t length, const char *key, WordCheck kn
     // with another key, or is not a request at all.
     for (unsigned char c : text)
         if (c < 0x20 || c > 0x7E) return refuse(refusal, 403, "wrong key or damaged request");
+    // Nor may a value decode to a control byte (a NUL would cut it).
+    for (size_t i = 0; i + 2 < text.size(); i++) {
+        if (text[i] != '%' || !std::isxdigit((unsigned char)text[i + 1]) || !std::isxdigit((unsigned char)text[i + 2]))
+            continue;
+        unsigned byte = unsigned(std::stoul(text.substr(i + 1, 2), nullptr, 16));
+        if (byte < 0x20 || byte == 0x7F) return refuse(refusal, 400, "control character");
+    }
     Fields f;
     tnet_form_parse(text.data(), &f.t);
     const char *command = f.get("C");

@@ -48,7 +48,7 @@ using WordCheck = int (*)(void *context, const char *word, size_t length);
 // filled, or 0 with the refusal (req->command then names the command when it
 // was read): 413 for a body over REQUEST_BODY_MAX, 403
 // when the unscrambled bytes are not form text (a wrong key or a damaged
-// body), 400 for a missing command, an unknown one or a missing field, 401
+// body), 400 for a value that decodes to a control byte, a missing command, an unknown one or a missing field, 401
 // for a token that cannot be one of ours, 422 for a name, location, word or
 // score the game could not send (a word not in the dictionary, a score no
 // selection of the word could earn).

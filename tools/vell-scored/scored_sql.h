@@ -29,17 +29,26 @@ struct SqlBackend {
     // 0 with the database's message in error.
     int (*run)(void *conn, const char *sql, const SqlValue *values, size_t count, SqlRows *rows,
                std::string *error);
+    // 0 when the connection is lost (the server restarted or went away): the
+    // store then makes a new one and tries its work once more.
+    int (*alive)(void *conn);
     // Starts a transaction that will write.
     const char *begin;
     // Added to a SELECT that reads a row the transaction then changes.
     const char *lock_row;
-    // The schema, created when missing, and settings of a new connection.
-    const char *const *schema;
-    // Connections worth keeping open for the worker threads.
+    // Settings of every new connection (outside any transaction).
+    const char *const *settings;
+    // Run first in the transaction that creates or upgrades the schema: it
+    // keeps other processes out until the upgrade is committed (none: the
+    // transaction's own lock does).
+    const char *schema_lock;
+    // The tables as the first release made them (schema version 0), created
+    // when missing; later versions are upgrades of these (scored_store.cpp).
+    const char *const *tables;
+    // Connections worth keeping open for the event threads.
     unsigned connections;
-    // Housekeeping the store runs about once a second on a connection of
-    // its own (none: nothing to do).
-    const char *housekeeping;
+    // An online copy of the database into a new file (none: not offered).
+    const char *backup;
 };
 
 extern const SqlBackend sql_sqlite;

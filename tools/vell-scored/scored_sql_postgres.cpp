@@ -10,10 +10,12 @@
 
 namespace {
 
-const char *const POSTGRES_TABLES[] = {
+const char *const POSTGRES_SETTINGS[] = {
     "SET client_min_messages = warning",
-    "BEGIN",
-    "SELECT pg_advisory_xact_lock(8470)",
+    nullptr,
+};
+
+const char *const POSTGRES_TABLES[] = {
     "CREATE TABLE IF NOT EXISTS sessions ("
     " id BIGSERIAL PRIMARY KEY, token TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
     " location TEXT NOT NULL, created BIGINT NOT NULL, last_seen BIGINT NOT NULL,"
@@ -24,7 +26,6 @@ const char *const POSTGRES_TABLES[] = {
     " id BIGSERIAL PRIMARY KEY, session BIGINT NOT NULL, name TEXT NOT NULL,"
     " location TEXT NOT NULL, word TEXT NOT NULL, score BIGINT NOT NULL, played BIGINT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS plays_score ON plays (score DESC, id)",
-    "COMMIT",
     nullptr,
 };
 
@@ -65,12 +66,15 @@ std::string numbered(const char *sql)
     return out;
 }
 
+int postgres_alive(void *conn)
+{
+    return PQstatus(static_cast<PGconn *>(conn)) == CONNECTION_OK;
+}
+
 int postgres_run(void *conn, const char *sql, const SqlValue *values, size_t count, SqlRows *rows,
                  std::string *error)
 {
     auto *pg = static_cast<PGconn *>(conn);
-    // A connection the server dropped is made again before it is used.
-    if (PQstatus(pg) != CONNECTION_OK) PQreset(pg);
     std::vector<std::string> texts(count);
     std::vector<const char *> params(count);
     for (size_t i = 0; i < count; i++) {
@@ -106,8 +110,8 @@ int postgres_run(void *conn, const char *sql, const SqlValue *values, size_t cou
 } // namespace
 
 const SqlBackend sql_postgres = {
-    "postgresql", postgres_connect, postgres_disconnect, postgres_run, "BEGIN", " FOR UPDATE",
-    POSTGRES_TABLES, 8, nullptr,
+    "postgresql", postgres_connect, postgres_disconnect, postgres_run, postgres_alive, "BEGIN", " FOR UPDATE",
+    POSTGRES_SETTINGS, "SELECT pg_advisory_xact_lock(8470)", POSTGRES_TABLES, 8, nullptr,
 };
 
 const SqlBackend *sql_backend_for(const char *where)

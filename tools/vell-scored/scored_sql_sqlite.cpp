@@ -2,8 +2,10 @@
 // write-ahead log before the answer goes out, so a killed process loses none;
 // synchronous=NORMAL leaves the last ones to the operating system's cache, so
 // a power cut may (a full fsync per answer would cap the service at the
-// disk's flush rate). The write-ahead log is copied into the database by a
-// checkpoint about once a second, off the requests' path.
+// disk's flush rate). The write-ahead log is copied into the database by the
+// writer's own automatic checkpoints (every 1000 pages), and a log that grew
+// past 16 MB is cut back to that size once it restarts, so it stays bounded
+// under any rate of writes.
 #include "scored_sql.h"
 
 #include <sqlite3.h>
@@ -19,13 +21,16 @@ struct SqliteConn {
     std::unordered_map<const char *, sqlite3_stmt *> statements;
 };
 
-const char *const SQLITE_TABLES[] = {
+const char *const SQLITE_SETTINGS[] = {
     "PRAGMA journal_mode=WAL",
     "PRAGMA synchronous=NORMAL",
-    // Checkpoints (which flush to disk) run in the store's housekeeping, not
-    // in the middle of a request that other requests wait for.
-    "PRAGMA wal_autocheckpoint=0",
+    "PRAGMA wal_autocheckpoint=1000",
+    "PRAGMA journal_size_limit=16777216",
     "PRAGMA foreign_keys=ON",
+    nullptr,
+};
+
+const char *const SQLITE_TABLES[] = {
     "CREATE TABLE IF NOT EXISTS sessions ("
     " id INTEGER PRIMARY KEY, token TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
     " location TEXT NOT NULL, created INTEGER NOT NULL, last_seen INTEGER NOT NULL,"
@@ -60,6 +65,11 @@ void sqlite_disconnect(void *conn)
     for (auto &entry : c->statements) sqlite3_finalize(entry.second);
     sqlite3_close(c->db);
     delete c;
+}
+
+int sqlite_alive(void *)
+{
+    return 1;
 }
 
 int sqlite_run(void *conn, const char *sql, const SqlValue *values, size_t count, SqlRows *rows,
@@ -107,6 +117,6 @@ int sqlite_run(void *conn, const char *sql, const SqlValue *values, size_t count
 // One connection: SQLite lets one writer in at a time anyway, and the store
 // serialises its work on it.
 const SqlBackend sql_sqlite = {
-    "sqlite", sqlite_connect, sqlite_disconnect, sqlite_run, "BEGIN IMMEDIATE", "", SQLITE_TABLES, 1,
-    "PRAGMA wal_checkpoint(PASSIVE)",
+    "sqlite", sqlite_connect, sqlite_disconnect, sqlite_run, sqlite_alive, "BEGIN IMMEDIATE", "",
+    SQLITE_SETTINGS, nullptr, SQLITE_TABLES, 1, "VACUUM INTO ?",
 };

@@ -1,15 +1,12 @@
-// Sessions and plays over the SQL backends.
+// Sessions, plays, the best table and bans over the SQL backends.
 #include "scored_store.h"
 
 #include <openssl/evp.h>
 #include <sys/random.h>
 
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
-#include <thread>
 
 #include "scored_sql.h"
 
@@ -20,41 +17,76 @@ struct Store {
     std::condition_variable freed;
     std::vector<void *> idle;  // connections not in use
     std::string where;
-    // Housekeeping: its own connection and thread, stopped by store_close.
-    void *keeper_conn = nullptr;
-    std::thread keeper;
-    bool stopping = false;
-    std::condition_variable stop;
 };
 
 namespace {
 
 thread_local std::string last_error;
 
-constexpr const char *SELECT_SESSION_SQLITE =
-    "SELECT id, name, location, word, score, last_seen FROM sessions WHERE token = ?";
-constexpr const char *SELECT_SESSION_POSTGRES =
-    "SELECT id, name, location, word, score, last_seen FROM sessions WHERE token = ? FOR UPDATE";
+// Upgrades of the schema, in order: entry i brings version i to i + 1. Each
+// runs in one transaction with the version's update. The statements suit
+// both databases (BIGINT is an integer column in SQLite too).
+const char *const UPGRADE_TO_1[] = {
+    "ALTER TABLE sessions ADD COLUMN address TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE sessions ADD COLUMN play_word TEXT",
+    "ALTER TABLE sessions ADD COLUMN play_score BIGINT",
+    "ALTER TABLE sessions ADD COLUMN play_at BIGINT",
+    "ALTER TABLE plays ADD COLUMN address TEXT NOT NULL DEFAULT ''",
+    "CREATE INDEX sessions_address ON sessions (address)",
+    // The current table, best first, read from the top without a sort.
+    "DROP INDEX IF EXISTS sessions_reported",
+    "CREATE INDEX sessions_current ON sessions (score DESC, reported, id) WHERE reported IS NOT NULL",
+    "CREATE INDEX plays_player ON plays (name, location, score DESC, id)",
+    "CREATE INDEX plays_address ON plays (address)",
+    "CREATE TABLE best (name TEXT NOT NULL, location TEXT NOT NULL, word TEXT NOT NULL, score BIGINT NOT NULL,"
+    " play BIGINT NOT NULL, PRIMARY KEY (name, location))",
+    "CREATE INDEX best_score ON best (score DESC, play)",
+    "CREATE TABLE bans (kind TEXT NOT NULL, value TEXT NOT NULL, created BIGINT NOT NULL, PRIMARY KEY (kind, value))",
+    // Sessions that were signed in go on where their last report left them.
+    "UPDATE sessions SET play_word = word, play_score = score, play_at = reported WHERE word IS NOT NULL",
+    nullptr,
+};
+const char *const *const UPGRADES[] = {UPGRADE_TO_1};
+static_assert(sizeof UPGRADES / sizeof UPGRADES[0] == STORE_SCHEMA_VERSION);
+
+// Every player's best play, from the plays of names and addresses not banned.
+constexpr const char *REBUILD_BEST =
+    "INSERT INTO best (name, location, word, score, play)"
+    " SELECT p.name, p.location, p.word, p.score, p.id FROM plays p WHERE p.id ="
+    " (SELECT q.id FROM plays q WHERE q.name = p.name AND q.location = p.location"
+    " AND lower(q.name) NOT IN (SELECT value FROM bans WHERE kind = 'name')"
+    " AND q.address NOT IN (SELECT value FROM bans WHERE kind = 'address')"
+    " ORDER BY q.score DESC, q.id ASC LIMIT 1)";
+
+constexpr const char *SELECT_SESSION =
+    "SELECT id, name, location, last_seen, play_word, play_score, play_at, address FROM sessions WHERE token = ?";
+constexpr const char *SELECT_BANNED =
+    "SELECT count(*) FROM bans WHERE (kind = 'name' AND value = lower(?)) OR (kind = 'address' AND value = ?)";
+constexpr const char *COUNT_ADDRESS_SESSIONS = "SELECT count(*) FROM sessions WHERE address = ?";
 constexpr const char *INSERT_SESSION =
-    "INSERT INTO sessions (token, name, location, created, last_seen) VALUES (?, ?, ?, ?, ?)";
+    "INSERT INTO sessions (token, name, location, address, created, last_seen) VALUES (?, ?, ?, ?, ?, ?)";
 constexpr const char *DELETE_EXPIRED = "DELETE FROM sessions WHERE last_seen < ?";
 constexpr const char *DELETE_SESSION = "DELETE FROM sessions WHERE token = ?";
 constexpr const char *DELETE_SESSION_ID = "DELETE FROM sessions WHERE id = ?";
 constexpr const char *INSERT_PLAY =
-    "INSERT INTO plays (session, name, location, word, score, played) VALUES (?, ?, ?, ?, ?, ?)";
+    "INSERT INTO plays (session, name, location, address, word, score, played) VALUES (?, ?, ?, ?, ?, ?, ?)"
+    " RETURNING id";
+constexpr const char *UPSERT_BEST =
+    "INSERT INTO best (name, location, word, score, play) VALUES (?, ?, ?, ?, ?)"
+    " ON CONFLICT (name, location) DO UPDATE SET word = excluded.word, score = excluded.score,"
+    " play = excluded.play WHERE excluded.score > best.score";
+constexpr const char *UPDATE_PLAYED = "UPDATE sessions SET play_word = ?, play_score = ?, play_at = ? WHERE id = ?";
 constexpr const char *UPDATE_REPORT =
     "UPDATE sessions SET word = ?, score = ?, reported = ?, last_seen = ? WHERE id = ?";
 constexpr const char *SELECT_CURRENT =
     "SELECT id, name, location, word, score FROM sessions WHERE reported >= ?"
     " ORDER BY score DESC, reported ASC, id ASC LIMIT 33";
-constexpr const char *SELECT_BEST =
-    "SELECT name, location, word, score FROM plays ORDER BY score DESC, id ASC LIMIT 33";
+constexpr const char *SELECT_BEST = "SELECT name, location, word, score FROM best ORDER BY score DESC, play ASC LIMIT 33";
 
 // A connection for the length of one call.
 struct Lease {
     Store *store;
     void *conn;
-    bool broken = false;
     explicit Lease(Store *s) : store(s), conn(nullptr)
     {
         std::unique_lock<std::mutex> hold(s->lock);
@@ -84,7 +116,39 @@ struct Lease {
         last_error = error;
         return STORE_FAILED;
     }
+    // The one number a query gives (-1 when it failed).
+    int64_t count(const char *sql, std::initializer_list<SqlValue> values)
+    {
+        SqlRows rows;
+        if (!run(sql, values, &rows)) return -1;
+        return rows.empty() || rows[0].empty() || rows[0][0].empty() ? 0 : std::stoll(rows[0][0]);
+    }
+    // A new connection in place of a lost one.
+    bool renew()
+    {
+        std::string error;
+        void *fresh = store->sql->connect(store->where.c_str(), &error);
+        if (!fresh) return false;
+        for (const char *const *sql = store->sql->settings; *sql; sql++)
+            store->sql->run(fresh, *sql, nullptr, 0, nullptr, &error);
+        store->sql->disconnect(conn);
+        conn = fresh;
+        return true;
+    }
 };
+
+// Runs op on a leased connection; when it failed because the connection
+// was lost, once more on a new one.
+template <typename Op>
+StoreResult attempt(Store *store, Op op)
+{
+    Lease db(store);
+    StoreResult r = op(db);
+    if (r != STORE_FAILED || store->sql->alive(db.conn)) return r;
+    std::string error = last_error;
+    if (!db.renew()) return last_error = error, STORE_FAILED;
+    return op(db);
+}
 
 std::string hex_of(const unsigned char *bytes, size_t n)
 {
@@ -135,18 +199,45 @@ TableRow row_of(const std::string &name, const std::string &location, const std:
     return {name, location, word, number(score)};
 }
 
-void housekeeping(Store *store)
+// Creates the tables of a new database, or upgrades an older one, in one
+// transaction. A database of a newer release is left alone.
+bool prepare_schema(const SqlBackend *sql, void *conn, std::string *error)
 {
-    std::string error;
-    bool reported = false;
-    std::unique_lock<std::mutex> hold(store->lock);
-    while (!store->stop.wait_for(hold, std::chrono::seconds(1), [store] { return store->stopping; })) {
-        hold.unlock();
-        int ok = store->sql->run(store->keeper_conn, store->sql->housekeeping, nullptr, 0, nullptr, &error);
-        if (!ok && !reported) std::fprintf(stderr, "vell-scored: housekeeping failed: %s\n", error.c_str());
-        reported = reported || !ok;
-        hold.lock();
+    auto run = [&](const char *text, SqlRows *rows = nullptr) { return sql->run(conn, text, nullptr, 0, rows, error); };
+    for (const char *const *s = sql->settings; *s; s++)
+        if (!run(*s)) return false;
+    if (!run(sql->begin) || (sql->schema_lock && !run(sql->schema_lock))) return false;
+    auto fail = [&] {
+        std::string why = *error;
+        run("ROLLBACK");
+        *error = why;
+        return false;
+    };
+    SqlRows rows;
+    if (!run("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)") ||
+        !run("SELECT version FROM schema_version", &rows))
+        return fail();
+    // No version: a new database, or one of the first release (its tables
+    // are already there).
+    if (rows.empty()) {
+        for (const char *const *s = sql->tables; *s; s++)
+            if (!run(*s)) return fail();
+        if (!run("INSERT INTO schema_version (version) VALUES (0)")) return fail();
     }
+    int version = rows.empty() ? 0 : int(number(rows[0][0]));
+    if (version > STORE_SCHEMA_VERSION) {
+        *error = "the database's schema (version " + std::to_string(version) + ") is newer than this service's (" +
+                 std::to_string(STORE_SCHEMA_VERSION) + ")";
+        return fail();
+    }
+    for (int v = version; v < STORE_SCHEMA_VERSION; v++)
+        for (const char *const *s = UPGRADES[v]; *s; s++)
+            if (!run(*s)) return fail();
+    if (version < STORE_SCHEMA_VERSION) {
+        std::string set = "UPDATE schema_version SET version = " + std::to_string(STORE_SCHEMA_VERSION);
+        if (!run(REBUILD_BEST) || !run(set.c_str())) return fail();
+    }
+    return run("COMMIT") || fail();
 }
 
 } // namespace
@@ -164,22 +255,13 @@ Store *store_open(const char *where, int64_t token_ttl_ms, std::string *error)
             return nullptr;
         }
         store->idle.push_back(conn);
-        if (i == 0) {
-            for (const char *const *sql = store->sql->schema; *sql; sql++) {
-                if (!store->sql->run(conn, *sql, nullptr, 0, nullptr, error)) {
-                    store_close(store);
-                    return nullptr;
-                }
-            }
-        }
-    }
-    if (store->sql->housekeeping) {
-        store->keeper_conn = store->sql->connect(where, error);
-        if (!store->keeper_conn) {
+        bool ready = i == 0 ? prepare_schema(store->sql, conn, error) : true;
+        for (const char *const *sql = store->sql->settings; ready && i > 0 && *sql; sql++)
+            ready = store->sql->run(conn, *sql, nullptr, 0, nullptr, error);
+        if (!ready) {
             store_close(store);
             return nullptr;
         }
-        store->keeper = std::thread(housekeeping, store);
     }
     return store;
 }
@@ -187,15 +269,6 @@ Store *store_open(const char *where, int64_t token_ttl_ms, std::string *error)
 void store_close(Store *store)
 {
     if (!store) return;
-    if (store->keeper.joinable()) {
-        {
-            std::lock_guard<std::mutex> hold(store->lock);
-            store->stopping = true;
-        }
-        store->stop.notify_all();
-        store->keeper.join();
-    }
-    store->sql->disconnect(store->keeper_conn);
     for (void *conn : store->idle) store->sql->disconnect(conn);
     delete store;
 }
@@ -205,70 +278,196 @@ const char *store_kind(const Store *store)
     return store->sql->name;
 }
 
+unsigned store_connections(const Store *store)
+{
+    return store->sql->connections;
+}
+
 const std::string &store_last_error(void)
 {
     return last_error;
 }
 
 StoreResult store_sign_in(Store *store, const std::string &name, const std::string &location,
-                          int64_t now_ms, std::string *token)
+                          const std::string &address, unsigned max_sessions, int64_t now_ms, std::string *token)
 {
     if (!random_token(token)) return STORE_FAILED;
-    Lease db(store);
-    if (!db.begin()) return db.fail();
-    if (!db.run(DELETE_EXPIRED, {sql_int(now_ms - store->token_ttl_ms)}) ||
-        !db.run(INSERT_SESSION, {sql_text(token_key(*token)), sql_text(name), sql_text(location), sql_int(now_ms),
-                                 sql_int(now_ms)}) ||
-        !db.commit())
-        return db.fail();
-    return STORE_OK;
+    return attempt(store, [&](Lease &db) {
+        if (!db.begin()) return db.fail();
+        int64_t banned = db.count(SELECT_BANNED, {sql_text(name), sql_text(address)});
+        if (banned < 0) return db.fail();
+        if (banned > 0) return db.run("ROLLBACK", {}), STORE_BANNED;
+        if (!db.run(DELETE_EXPIRED, {sql_int(now_ms - store->token_ttl_ms)})) return db.fail();
+        int64_t live = db.count(COUNT_ADDRESS_SESSIONS, {sql_text(address)});
+        if (live < 0) return db.fail();
+        if (live >= int64_t(max_sessions)) return db.run("ROLLBACK", {}), STORE_LIMITED;
+        if (!db.run(INSERT_SESSION, {sql_text(token_key(*token)), sql_text(name), sql_text(location),
+                                     sql_text(address), sql_int(now_ms), sql_int(now_ms)}) ||
+            !db.commit())
+            return db.fail();
+        return STORE_OK;
+    });
 }
 
 StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, ReportTables *out)
 {
-    Lease db(store);
-    if (!db.begin()) return db.fail();
-    SqlRows found;
-    const char *select = store->sql == &sql_postgres ? SELECT_SESSION_POSTGRES : SELECT_SESSION_SQLITE;
-    if (!db.run(select, {sql_text(token_key(req.token))}, &found)) return db.fail();
-    if (found.empty()) {
-        db.run("ROLLBACK", {});
-        return STORE_UNKNOWN_TOKEN;
-    }
-    const std::vector<std::string> &s = found[0];
-    int64_t id = number(s[0]);
-    if (number(s[5]) < now_ms - store->token_ttl_ms) {
-        if (!db.run(DELETE_SESSION_ID, {sql_int(id)}) || !db.commit()) return db.fail();
-        return STORE_EXPIRED_TOKEN;
-    }
-    const std::string &name = s[1], &location = s[2];
-    bool repeat = s[3] == req.word && number(s[4]) == req.score;
-    if (!repeat && req.word != REQUEST_NO_WORD &&
-        !db.run(INSERT_PLAY, {sql_int(id), sql_text(name), sql_text(location), sql_text(req.word),
-                              sql_int(req.score), sql_int(now_ms)}))
-        return db.fail();
-    if (!db.run(UPDATE_REPORT, {sql_text(req.word), sql_int(req.score), sql_int(now_ms), sql_int(now_ms),
-                                sql_int(id)}))
-        return db.fail();
-    SqlRows current, best;
-    if (!db.run(SELECT_CURRENT, {sql_int(now_ms - STORE_CURRENT_MS)}, &current)) return db.fail();
-    if (req.best && !db.run(SELECT_BEST, {}, &best)) return db.fail();
-    if (!db.commit()) return db.fail();
-    out->current.clear();
-    out->own = current.size();
-    for (size_t i = 0; i < current.size(); i++) {
-        const auto &r = current[i];
-        if (number(r[0]) == id) out->own = i;
-        out->current.push_back(row_of(r[1], r[2], r[3], r[4]));
-    }
-    out->best.clear();
-    for (const auto &r : best) out->best.push_back(row_of(r[0], r[1], r[2], r[3]));
-    return STORE_OK;
+    std::string select = std::string(SELECT_SESSION) + store->sql->lock_row;
+    std::string key = token_key(req.token);
+    return attempt(store, [&](Lease &db) {
+        if (!db.begin()) return db.fail();
+        SqlRows found;
+        if (!db.run(select.c_str(), {sql_text(key)}, &found)) return db.fail();
+        if (found.empty()) return db.run("ROLLBACK", {}), STORE_UNKNOWN_TOKEN;
+        const std::vector<std::string> &s = found[0];
+        int64_t id = number(s[0]);
+        if (number(s[3]) < now_ms - store->token_ttl_ms) {
+            if (!db.run(DELETE_SESSION_ID, {sql_int(id)}) || !db.commit()) return db.fail();
+            return STORE_EXPIRED_TOKEN;
+        }
+        const std::string &name = s[1], &location = s[2], &address = s[7];
+        bool repeat = !s[4].empty() && s[4] == req.word && number(s[5]) == req.score;
+        bool too_soon = !s[6].empty() && now_ms - number(s[6]) < STORE_PLAY_GAP_MS;
+        if (req.word != REQUEST_NO_WORD && !repeat && !too_soon) {
+            SqlRows play;
+            if (!db.run(INSERT_PLAY, {sql_int(id), sql_text(name), sql_text(location), sql_text(address),
+                                      sql_text(req.word), sql_int(req.score), sql_int(now_ms)},
+                        &play) ||
+                play.empty() ||
+                !db.run(UPSERT_BEST, {sql_text(name), sql_text(location), sql_text(req.word), sql_int(req.score),
+                                      sql_int(number(play[0][0]))}) ||
+                !db.run(UPDATE_PLAYED, {sql_text(req.word), sql_int(req.score), sql_int(now_ms), sql_int(id)}))
+                return db.fail();
+        }
+        if (!db.run(UPDATE_REPORT, {sql_text(req.word), sql_int(req.score), sql_int(now_ms), sql_int(now_ms),
+                                    sql_int(id)}))
+            return db.fail();
+        SqlRows current, best;
+        if (!db.run(SELECT_CURRENT, {sql_int(now_ms - STORE_CURRENT_MS)}, &current)) return db.fail();
+        if (req.best && !db.run(SELECT_BEST, {}, &best)) return db.fail();
+        if (!db.commit()) return db.fail();
+        out->current.clear();
+        out->own = current.size();
+        for (size_t i = 0; i < current.size(); i++) {
+            const auto &r = current[i];
+            if (number(r[0]) == id) out->own = i;
+            out->current.push_back(row_of(r[1], r[2], r[3], r[4]));
+        }
+        out->best.clear();
+        for (const auto &r : best) out->best.push_back(row_of(r[0], r[1], r[2], r[3]));
+        return STORE_OK;
+    });
 }
 
 StoreResult store_sign_off(Store *store, const std::string &token)
 {
-    Lease db(store);
-    if (!db.run(DELETE_SESSION, {sql_text(token_key(token))})) return STORE_FAILED;
+    std::string key = token_key(token);
+    return attempt(store, [&](Lease &db) {
+        return db.run(DELETE_SESSION, {sql_text(key)}) ? STORE_OK : STORE_FAILED;
+    });
+}
+
+StoreResult store_plays(Store *store, const std::string &name, int64_t since_ms, StoreRows *rows)
+{
+    return attempt(store, [&](Lease &db) {
+        rows->clear();
+        return db.run("SELECT id, played, name, location, address, word, score FROM plays"
+                      " WHERE (? = '' OR lower(name) = lower(?)) AND played >= ? ORDER BY id DESC",
+                      {sql_text(name), sql_text(name), sql_int(since_ms)}, rows)
+                   ? STORE_OK
+                   : STORE_FAILED;
+    });
+}
+
+StoreResult store_sessions(Store *store, StoreRows *rows)
+{
+    return attempt(store, [&](Lease &db) {
+        rows->clear();
+        return db.run("SELECT id, created, last_seen, name, location, address, coalesce(word, ''),"
+                      " coalesce(score, 0) FROM sessions ORDER BY id",
+                      {}, rows)
+                   ? STORE_OK
+                   : STORE_FAILED;
+    });
+}
+
+StoreResult store_bans(Store *store, StoreRows *rows)
+{
+    return attempt(store, [&](Lease &db) {
+        rows->clear();
+        return db.run("SELECT kind, value, created FROM bans ORDER BY kind, value", {}, rows) ? STORE_OK
+                                                                                             : STORE_FAILED;
+    });
+}
+
+namespace {
+
+// Runs the statements of a change and rebuilds the best table, in one transaction.
+StoreResult change_and_rebuild(Lease &db, std::initializer_list<std::pair<const char *, std::vector<SqlValue>>> steps)
+{
+    if (!db.begin()) return db.fail();
+    for (const auto &step : steps)
+        if (!db.store->sql->run(db.conn, step.first, step.second.data(), step.second.size(), nullptr, &last_error))
+            return db.fail();
+    if (!db.run("DELETE FROM best", {}) || !db.run(REBUILD_BEST, {}) || !db.commit()) return db.fail();
     return STORE_OK;
+}
+
+} // namespace
+
+StoreResult store_delete_play(Store *store, int64_t id, bool *found)
+{
+    return attempt(store, [&](Lease &db) {
+        int64_t n = db.count("SELECT count(*) FROM plays WHERE id = ?", {sql_int(id)});
+        if (n < 0) return STORE_FAILED;
+        *found = n > 0;
+        return change_and_rebuild(db, {{"DELETE FROM plays WHERE id = ?", {sql_int(id)}}});
+    });
+}
+
+StoreResult store_ban(Store *store, const std::string &kind, const std::string &value, int64_t now_ms)
+{
+    bool name = kind == "name";
+    std::string key = value;
+    if (name)
+        for (char &c : key) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const char *end_sessions = name ? "DELETE FROM sessions WHERE lower(name) = ?" : "DELETE FROM sessions WHERE address = ?";
+    return attempt(store, [&](Lease &db) {
+        return change_and_rebuild(db, {{"DELETE FROM bans WHERE kind = ? AND value = ?", {sql_text(kind), sql_text(key)}},
+                                       {"INSERT INTO bans (kind, value, created) VALUES (?, ?, ?)",
+                                        {sql_text(kind), sql_text(key), sql_int(now_ms)}},
+                                       {end_sessions, {sql_text(key)}}});
+    });
+}
+
+StoreResult store_unban(Store *store, const std::string &kind, const std::string &value, bool *found)
+{
+    std::string key = value;
+    if (kind == "name")
+        for (char &c : key) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return attempt(store, [&](Lease &db) {
+        int64_t n = db.count("SELECT count(*) FROM bans WHERE kind = ? AND value = ?", {sql_text(kind), sql_text(key)});
+        if (n < 0) return STORE_FAILED;
+        *found = n > 0;
+        return change_and_rebuild(db, {{"DELETE FROM bans WHERE kind = ? AND value = ?", {sql_text(kind), sql_text(key)}}});
+    });
+}
+
+StoreResult store_prune(Store *store, int64_t cutoff_ms, int64_t *plays, int64_t *sessions)
+{
+    return attempt(store, [&](Lease &db) {
+        *plays = db.count("SELECT count(*) FROM plays WHERE played < ?", {sql_int(cutoff_ms)});
+        *sessions = db.count("SELECT count(*) FROM sessions WHERE last_seen < ?", {sql_int(cutoff_ms)});
+        if (*plays < 0 || *sessions < 0) return STORE_FAILED;
+        return change_and_rebuild(db, {{"DELETE FROM plays WHERE played < ?", {sql_int(cutoff_ms)}},
+                                       {"DELETE FROM sessions WHERE last_seen < ?", {sql_int(cutoff_ms)}}});
+    });
+}
+
+StoreResult store_backup(Store *store, const std::string &file)
+{
+    if (!store->sql->backup) {
+        last_error = "backup copies SQLite databases; back PostgreSQL up with pg_dump";
+        return STORE_FAILED;
+    }
+    return attempt(store, [&](Lease &db) { return db.run(store->sql->backup, {sql_text(file)}) ? STORE_OK : STORE_FAILED; });
 }
