@@ -160,7 +160,7 @@ uint32_t stats_chart_top(uint32_t highest)
     for (uint64_t power = 10; power <= 1000000000ULL; power *= 10)
         for (uint32_t s : steps) {
             uint64_t top = power * s / 10;
-            if (top >= 100 && top >= highest) return uint32_t(top);
+            if (top >= 100 && top >= highest) return top > UINT32_MAX ? UINT32_MAX : uint32_t(top);
         }
     return UINT32_MAX;
 }

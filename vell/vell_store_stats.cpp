@@ -104,18 +104,23 @@ int stats_parse(const KeyedTable *t, GameStats *out)
     return 1;
 }
 
+int stats_read_file(const char *path, GameStats *out)
+{
+    struct stat st;
+    if (!path || stat(path, &st) != 0) return -1;
+    KeyedTable table;
+    keyed_init(&table, KEYED_DEFAULT_BUCKETS);
+    int ok = S_ISREG(st.st_mode) && st.st_size <= STATS_FILE_MAX && settings_read(path, SETTINGS_TRIM, &table) &&
+             stats_parse(&table, out);
+    keyed_clear_owned(&table);
+    return ok;
+}
+
 void stats_load(void)
 {
     stats = GameStats{};
     const char *path = game_file_path(STATS_FILE);
-    struct stat st;
-    if (!path || stat(path, &st) != 0) return;
-    KeyedTable table;
-    keyed_init(&table, KEYED_DEFAULT_BUCKETS);
-    bool ok = S_ISREG(st.st_mode) && st.st_size <= STATS_FILE_MAX && settings_read(path, SETTINGS_TRIM, &table) &&
-              stats_parse(&table, &stats);
-    keyed_clear_owned(&table);
-    if (!ok) {
+    if (stats_read_file(path, &stats) == 0) {
         stats = GameStats{};
         keep_aside(path);
     }

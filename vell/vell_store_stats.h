@@ -53,3 +53,6 @@ uint32_t stats_average(void);
 // Parses the file's table into out; 0 when it is damaged.
 struct KeyedTable;
 int stats_parse(const KeyedTable *table, GameStats *out);
+// Reads a statistics file into out: 1 when read, 0 when it is damaged
+// (out then undefined), -1 when there is none.
+int stats_read_file(const char *path, GameStats *out);
