@@ -176,7 +176,7 @@ TEST(GameOpening, TableResolvesGameSlotsAndInheritsTheRest)
         {"bind_movies", f(t.bind_movies), f(vell_bind_movies)},
         {"begin", f(t.begin), f(vell_begin)},
         {"load_settings", f(t.load_settings), f(prefs_load)},
-        {"load_scores", f(t.load_scores), f(scores_load)},
+        {"load_scores", f(t.load_scores), f(vell_load_scores)},
         {"save_state", f(t.save_state), f(vell_save_state)},
         {"run", f(t.run), f(zeb_default_methods.run)},
         {"parse_args", f(t.parse_args), f(zeb_default_methods.parse_args)},

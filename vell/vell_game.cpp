@@ -130,6 +130,12 @@ void vell_bind_movies(void)
     board_bind();
 }
 
+void vell_load_scores(void)
+{
+    scores_load();
+    stats_load();
+}
+
 void vell_save_state(void)
 {
     if (!game.in_progress) return;
@@ -159,11 +165,7 @@ void vell_methods_init(zeb_game_methods *table)
     table->prepare = vell_prepare;
     table->title = vell_title;
     table->load_settings = prefs_load;
-    // The high scores and the statistics, both read once at start-up.
-    table->load_scores = [] {
-        scores_load();
-        stats_load();
-    };
+    table->load_scores = vell_load_scores;
     table->configure = vell_configure;
     table->load_data = vell_load_data;
     table->load_movies = vell_load_movies;
