@@ -51,12 +51,12 @@ void record_quit(void)
     quit_requests++;
 }
 
-// A title menu of filled rectangles: a Quit button (centred on 200, 457, as
+// A title menu of filled rectangles: a Quit button (centred on 200, 485, as
 // in the shipped menu) and a New Game button.
 const char *const MENU_SOURCE = R"(
 parallel VELLSPLASHNEW {
     -abs true
-    mouse-action { -rect (232, 52) -pos (200, 457)
+    mouse-action { -rect (232, 52) -pos (200, 485)
         fill-rect { -rect (232, 52) } fill-rect { -rect (232, 52) } fill-rect { -rect (232, 52) }
         report { -cmd quit/vellsplash } }
     mouse-action { -rect (232, 52) -pos (200, 259)
@@ -176,7 +176,7 @@ TEST(GameOpening, TableResolvesGameSlotsAndInheritsTheRest)
         {"bind_movies", f(t.bind_movies), f(vell_bind_movies)},
         {"begin", f(t.begin), f(vell_begin)},
         {"load_settings", f(t.load_settings), f(prefs_load)},
-        {"load_scores", f(t.load_scores), f(scores_load)},
+        {"load_scores", f(t.load_scores), f(vell_load_scores)},
         {"save_state", f(t.save_state), f(vell_save_state)},
         {"run", f(t.run), f(zeb_default_methods.run)},
         {"parse_args", f(t.parse_args), f(zeb_default_methods.parse_args)},
@@ -538,7 +538,7 @@ TEST(GameOpening, ClickingQuitEndsNormally)
     Opening o(false);
     menu_open(0);
     Opening::pass();
-    harness_exit_status st = harness_catch_exit([] { Opening::click(200, 457); });
+    harness_exit_status st = harness_catch_exit([] { Opening::click(200, 485); });
     EXPECT_TRUE(st.ended);
     EXPECT_FALSE(st.abnormal);
 }
@@ -548,10 +548,10 @@ TEST(GameOpening, ClickingBesideQuitDoesNothing)
     Opening o;
     menu_open(0);
     Opening::pass();
-    Opening::click(200 + 117, 457);  // just right of the area
-    Opening::click(200, 457 - 27);   // just above it
+    Opening::click(200 + 117, 485);  // just right of the area
+    Opening::click(200, 485 - 27);   // just above it
     EXPECT_EQ(quit_requests, 0);
-    Opening::click(200 + 115, 457 + 25);  // inside, at its corner
+    Opening::click(200 + 115, 485 + 25);  // inside, at its corner
     EXPECT_EQ(quit_requests, 1);
 }
 

@@ -7,6 +7,7 @@
 #include "vell_screen_scores.h"
 #include "vell_start.h"
 #include "vell_state.h"
+#include "vell_store_stats.h"
 #include "zeb_game.h"
 #include "zeb_main_loop.h"
 #include "zeb_movie_play.h"
@@ -21,6 +22,7 @@ void game_over(void)
 void game_over_dialog_show(int after_request)
 {
     if (game.pause != PAUSE_NONE) return;
+    stats_record_game();
     game.in_progress = 0;
     game.bars_formed++;
     held_free(&game.key_icon);

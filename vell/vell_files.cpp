@@ -17,7 +17,11 @@ struct KnownPath {
     const char *file;
     char *path;
 };
-KnownPath known[] = {{PREFS_FILE, nullptr}, {SCORES_FILE, nullptr}, {SAVE_FILE, nullptr}};
+KnownPath known[] = {{PREFS_FILE, nullptr},
+                     {SCORES_FILE, nullptr},
+                     {SAVE_FILE, nullptr},
+                     {STATS_FILE, nullptr},
+                     {STATS_DAMAGED_FILE, nullptr}};
 
 }  // namespace
 

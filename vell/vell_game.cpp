@@ -14,6 +14,7 @@
 #include "vell_store_prefs.h"
 #include "vell_store_save.h"
 #include "vell_store_scores.h"
+#include "vell_store_stats.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
 #include "zeb_movie_lang.h"
@@ -129,6 +130,12 @@ void vell_bind_movies(void)
     board_bind();
 }
 
+void vell_load_scores(void)
+{
+    scores_load();
+    stats_load();
+}
+
 void vell_save_state(void)
 {
     if (!game.in_progress) return;
@@ -158,7 +165,7 @@ void vell_methods_init(zeb_game_methods *table)
     table->prepare = vell_prepare;
     table->title = vell_title;
     table->load_settings = prefs_load;
-    table->load_scores = scores_load;
+    table->load_scores = vell_load_scores;
     table->configure = vell_configure;
     table->load_data = vell_load_data;
     table->load_movies = vell_load_movies;

@@ -56,6 +56,8 @@ void vell_load_movies(void);
 void vell_bind_movies(void);
 void vell_save_state(void);
 void vell_begin(void);
+// The high scores and the statistics, both read once at start-up.
+void vell_load_scores(void);
 
 // Allocator priming: `count` blocks of `size` bytes are allocated and freed
 // again before the first frame, so the pools hold them. Ends with {0, 0}.

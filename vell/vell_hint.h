@@ -2,7 +2,9 @@
 //
 // While play runs, H flashes the selection of one good word on the board,
 // block after block in the order to click them, twice, with a short chime
-// ("Hint-Chime"; each block flashes with "Inline-Bonus-Flash"). The word is
+// ("Hint-Chime"; each block flashes with "Inline-Bonus-Flash"), a block every
+// HINT_STEP_MS (HINT_STEP_SLOW_MS with the preference "slow"), so the eye can
+// follow the word. The word is
 // drawn at random from the best HINT_CHOICES words the finder lists, so a
 // hint nudges rather than always giving the best play away. In the action
 // mode a hint costs HINT_COST_MS off the turn; a turn with no more than that
@@ -16,6 +18,10 @@ struct FoundWord;
 
 constexpr unsigned HINT_CHOICES = 5;
 constexpr uint32_t HINT_COST_MS = 2000;
+constexpr uint32_t HINT_STEP_MS = 260;
+constexpr uint32_t HINT_STEP_SLOW_MS = 520;
+// The time from one flashed block to the next at the current preference.
+uint32_t hint_step_ms(void);
 
 // The key H on the game screen (does nothing unless play runs).
 void hint_show(void);

@@ -9,6 +9,7 @@
 #include "vell_files.h"
 #include "vell_screen_options.h"
 #include "vell_screen_scores.h"
+#include "vell_screen_stats.h"
 #include "vell_state.h"
 #include "vell_store_save.h"
 #include "zeb_draw.h"
@@ -77,6 +78,7 @@ constexpr menu_command_entry menu_commands[] = {
     {"backtogame/vellsplash", command_close},
     {"highscores/vellsplash", [] { scores_screen_open(0, 0); }},
     {"options/vellsplash", options_screen_open},
+    {"stats/vellsplash", stats_screen_open},
     {"intro-tilde", [] { tilde_toggle(TILDE_INTRO); }},
     {"tumblygames/vellsplash", [] { web_page_open("vell-home"); }},
     {"checkup/vellsplash", [] { web_page_open("vell-checkup"); }},

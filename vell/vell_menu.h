@@ -8,7 +8,8 @@
 //
 //   quit/vellsplash                        request_quit (saves, then quits)
 //   newgame/vellsplash, backtogame/vellsplash   close the menu
-//   options/vellsplash, highscores/vellsplash, tumblygames/vellsplash,
+//   options/vellsplash, highscores/vellsplash, stats/vellsplash,
+//   tumblygames/vellsplash,
 //   checkup/vellsplash, intro-tilde, useSavedGame, IntroMenu,
 //   sound/castle-sound                     their screens and actions
 //

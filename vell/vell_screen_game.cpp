@@ -21,6 +21,7 @@
 #include "vell_score.h"
 #include "vell_select.h"
 #include "vell_start.h"
+#include "vell_screen_stats.h"
 #include "vell_state.h"
 #include "zeb_draw.h"
 #include "zeb_game.h"
@@ -110,6 +111,7 @@ constexpr game_command_entry game_commands_table[] = {
     {"nextlevel/castlecomplete", RULE_ANY, castle_next},
     {"game-over", RULE_ANY, game_over},
     {"continue/game-over-dialog", RULE_ANY, game_over_continue},
+    {"stats/game-over-dialog", RULE_ANY, [] { if (game.game_over_dialog) stats_screen_open(); }},
     {"sound/castle-sound", RULE_ANY, [] { play_sound_effect("%castle-sound"); }},
     {"sound/castle-comp-sound", RULE_ANY, [] { play_sound_effect("%castle-comp-sound"); }},
     {"tnet_icon_clicked", RULE_ANY, tnet_icon_clicked},

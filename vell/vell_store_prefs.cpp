@@ -13,7 +13,7 @@
 #include "zeb_settings.h"
 #include "zeb_snd.h"
 
-Prefs prefs = {0, 0, nullptr, nullptr};
+Prefs prefs = {0, 0, 0, nullptr, nullptr};
 
 namespace {
 
@@ -52,6 +52,8 @@ void prefs_apply(const char *name, const char *value)
         audio_on = is_true(value);
     } else if (!std::strcmp(name, "pref-action")) {
         prefs.action = is_true(value);
+    } else if (!std::strcmp(name, "pref-hint-speed")) {
+        prefs.hint_slow = !std::strcmp(value, "slow");
     } else if (!std::strcmp(name, "pref-screen-name")) {
         keep_copy(&prefs.screen_name, value);
     } else if (!std::strcmp(name, "pref-location")) {
@@ -89,6 +91,7 @@ void prefs_save(void)
     set("pref-hints", game.hints_on ? "true" : "false");
     set("pref-audio", audio_on ? "true" : "false");
     set("pref-action", prefs.action ? "true" : "false");
+    set("pref-hint-speed", prefs.hint_slow ? "slow" : "normal");
     if (prefs.screen_name) set("pref-screen-name", prefs.screen_name);
     if (prefs.location) set("pref-location", prefs.location);
     const char *path = game_file_path(PREFS_FILE);

@@ -7,6 +7,8 @@
 //   pref-hints        "true" or "false" (context help panels)
 //   pref-audio        "true" or "false" (sound and music)
 //   pref-action       "true" or "false" (new games run in the action mode)
+//   pref-hint-speed   "normal" or "slow": how fast the hint runs along its
+//                     word (normal when absent or anything else)
 //   pref-screen-name, pref-location    the player's name and place online
 //
 // Only "true" counts as true. Other keys are kept and written back. Read once
@@ -19,6 +21,7 @@
 struct Prefs {
     int bpp;            // colour depth of the video mode, 0: the engine's choice
     int action;         // new games run in the action mode
+    int hint_slow;      // the hint runs along its word slowly
     char *screen_name;  // for the online scores, or none
     char *location;
 };

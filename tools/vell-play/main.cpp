@@ -40,12 +40,14 @@
 #include "vell_screen_credits.h"
 #include "vell_screen_options.h"
 #include "vell_screen_scores.h"
+#include "vell_screen_stats.h"
 #include "vell_store_save.h"
 #include "vell_screen_game.h"
 #include "vell_select.h"
 #include "vell_start.h"
 #include "vell_state.h"
 #include "vell_store_prefs.h"
+#include "vell_store_stats.h"
 #include "zeb_snd.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
@@ -254,6 +256,7 @@ const char *top_screen_name(void)
     if (on_event == menu_event) return "menu";
     if (on_event == options_event) return "options";
     if (on_event == scores_event) return "highscores";
+    if (on_event == stats_event) return "stats";
     if (credits_screen_up() && on_event != game_event) return "credits";
     if (on_event == game_event) return scores_screen_entry_mode() ? "highscores" : "game";
     return "other";
@@ -317,11 +320,20 @@ void print_scores(void)
     }
 }
 
+// One line per figure; "-" for a word not yet played.
+void print_stats(void)
+{
+    std::printf("games %u\nwords %u\nbest_game %u\nbest_word %s %u\naverage %u\nlongest %s\ncastles %u\n", stats.games,
+                stats.words, stats.best_game, *stats.best_word ? stats.best_word : "-", stats.best_word_score,
+                stats_average(), *stats.longest ? stats.longest : "-", stats.castles);
+}
+
 void print_prefs(void)
 {
     std::printf("pref-bpp %d\npref-fullscreen %s\npref-hints %s\npref-audio %s\npref-action %s\n", prefs.bpp,
                 zeb_full_screen ? "true" : "false", game.hints_on ? "true" : "false", audio_on ? "true" : "false",
                 prefs.action ? "true" : "false");
+    std::printf("pref-hint-speed %s\n", prefs.hint_slow ? "slow" : "normal");
     std::printf("pref-screen-name %s\npref-location %s\n", prefs.screen_name ? prefs.screen_name : "",
                 prefs.location ? prefs.location : "");
 }
@@ -428,6 +440,7 @@ void run_command(unsigned line, const PlayCommand &cmd)
         break;
     case PLAY_SCORES: print_scores(); break;
     case PLAY_PREFS: print_prefs(); break;
+    case PLAY_STATS: print_stats(); break;
     case PLAY_FIND: play_find(); break;
     case PLAY_HINT: play_hint(); break;
     case PLAY_AUTOPLAY: play_autoplay(line, uint32_t(cmd.a), play_pick(cmd.b)); break;

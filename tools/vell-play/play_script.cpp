@@ -43,6 +43,7 @@ constexpr VerbEntry VERBS[] = {
     {"online", PLAY_ONLINE, VerbEntry::NO_ARGS},
     {"netwait", PLAY_NETWAIT, VerbEntry::NO_ARGS},
     {"timing", PLAY_TIMING, VerbEntry::NO_ARGS},
+    {"stats", PLAY_STATS, VerbEntry::NO_ARGS},
 };
 
 bool blank(char c)
