@@ -2,6 +2,8 @@
 #include "zeb_xsdl.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "zeb_util.h"
 
@@ -287,4 +289,145 @@ void xsdl_blit(SDL_Surface *source, SDL_Surface *target, int x, int y)
     if (!source || !target) return;
     SDL_Rect dest{Sint16(x), Sint16(y), 0, 0};
     SDL_BlitSurface(source, nullptr, target, &dest);
+}
+
+// ---------------------------------------------------------------------------
+// Resampling
+
+namespace {
+
+// Catmull-Rom: sharp, interpolating, with a small overshoot that the
+// conversion back to bytes clamps.
+float cubic_weight(float x)
+{
+    x = std::fabs(x);
+    if (x < 1.0f) return 1.5f * x * x * x - 2.5f * x * x + 1.0f;
+    if (x < 2.0f) return -0.5f * x * x * x + 2.5f * x * x - 4.0f * x + 2.0f;
+    return 0.0f;
+}
+
+// For each output position, the first source index and its weights
+// (normalised), `taps` of them.
+struct Taps {
+    std::vector<int> first;
+    std::vector<float> weights;
+    int taps;
+};
+
+Taps taps_for(int in, int out)
+{
+    Taps t;
+    float scale = float(out) / float(in);
+    float stretch = scale < 1.0f ? 1.0f / scale : 1.0f;
+    float support = 2.0f * stretch;
+    t.taps = int(std::ceil(support * 2.0f)) + 1;
+    t.first.resize(size_t(out));
+    t.weights.assign(size_t(out) * size_t(t.taps), 0.0f);
+    for (int o = 0; o < out; o++) {
+        float centre = (float(o) + 0.5f) / scale - 0.5f;
+        int first = int(std::floor(centre - support)) + 1;
+        t.first[size_t(o)] = first;
+        float *w = &t.weights[size_t(o) * size_t(t.taps)];
+        float sum = 0.0f;
+        for (int k = 0; k < t.taps; k++) {
+            w[k] = cubic_weight((float(first + k) - centre) / stretch);
+            sum += w[k];
+        }
+        if (sum != 0.0f)
+            for (int k = 0; k < t.taps; k++) w[k] /= sum;
+    }
+    return t;
+}
+
+inline uint8_t to_byte(float v)
+{
+    return v <= 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v + 0.5f);
+}
+
+}  // namespace
+
+SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
+{
+    if (!source || w <= 0 || h <= 0 || source->w <= 0 || source->h <= 0) return nullptr;
+    SDL_PixelFormat rgba = {};
+    rgba.BitsPerPixel = 32;
+    rgba.BytesPerPixel = 4;
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+    rgba.Rmask = 0xFF000000; rgba.Gmask = 0x00FF0000; rgba.Bmask = 0x0000FF00; rgba.Amask = 0x000000FF;
+    rgba.Rshift = 24; rgba.Gshift = 16; rgba.Bshift = 8; rgba.Ashift = 0;
+#else
+    rgba.Rmask = 0x000000FF; rgba.Gmask = 0x0000FF00; rgba.Bmask = 0x00FF0000; rgba.Amask = 0xFF000000;
+    rgba.Rshift = 0; rgba.Gshift = 8; rgba.Bshift = 16; rgba.Ashift = 24;
+#endif
+    rgba.alpha = 255;
+    // The source as bytes R, G, B, A in memory order.
+    SDL_Surface *in = SDL_ConvertSurface(source, &rgba, SDL_SWSURFACE);
+    if (!in) return nullptr;
+    bool opaque = !(source->flags & SDL_SRCALPHA) && source->format->Amask == 0;
+    SDL_Surface *out = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, rgba.Rmask, rgba.Gmask,
+                                            rgba.Bmask, rgba.Amask);
+    if (!out) {
+        SDL_FreeSurface(in);
+        return nullptr;
+    }
+    const int sw = in->w, sh = in->h;
+    Taps tx = taps_for(sw, w), ty = taps_for(sh, h);
+    // Horizontal pass into premultiplied floats (sh rows of w pixels).
+    std::vector<float> mid(size_t(sh) * size_t(w) * 4);
+    for (int y = 0; y < sh; y++) {
+        const uint8_t *row = static_cast<const uint8_t *>(in->pixels) + size_t(y) * size_t(in->pitch);
+        float *dst = &mid[size_t(y) * size_t(w) * 4];
+        for (int x = 0; x < w; x++) {
+            const float *wt = &tx.weights[size_t(x) * size_t(tx.taps)];
+            int first = tx.first[size_t(x)];
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int k = 0; k < tx.taps; k++) {
+                if (wt[k] == 0.0f) continue;
+                int sx = first + k;
+                sx = sx < 0 ? 0 : sx >= sw ? sw - 1 : sx;
+                const uint8_t *p = row + size_t(sx) * 4;
+                float pa = opaque ? 255.0f : float(p[3]);
+                float f = wt[k] * pa * (1.0f / 255.0f);
+                r += f * float(p[0]);
+                g += f * float(p[1]);
+                b += f * float(p[2]);
+                a += wt[k] * pa;
+            }
+            dst[4 * x] = r;
+            dst[4 * x + 1] = g;
+            dst[4 * x + 2] = b;
+            dst[4 * x + 3] = a;
+        }
+    }
+    SDL_FreeSurface(in);
+    // Vertical pass, a row at a time, back to straight colours in bytes.
+    std::vector<float> acc(size_t(w) * 4);
+    for (int y = 0; y < h; y++) {
+        const float *wt = &ty.weights[size_t(y) * size_t(ty.taps)];
+        int first = ty.first[size_t(y)];
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (int k = 0; k < ty.taps; k++) {
+            float f = wt[k];
+            if (f == 0.0f) continue;
+            int sy = first + k;
+            sy = sy < 0 ? 0 : sy >= sh ? sh - 1 : sy;
+            const float *src = &mid[size_t(sy) * size_t(w) * 4];
+            for (size_t i = 0; i < acc.size(); i++) acc[i] += f * src[i];
+        }
+        uint8_t *row = static_cast<uint8_t *>(out->pixels) + size_t(y) * size_t(out->pitch);
+        for (int x = 0; x < w; x++) {
+            const float *p = &acc[size_t(x) * 4];
+            uint8_t *q = row + size_t(x) * 4;
+            if (p[3] <= 0.5f) {
+                q[0] = q[1] = q[2] = q[3] = 0;
+                continue;
+            }
+            float un = 255.0f / p[3];
+            q[0] = to_byte(p[0] * un);
+            q[1] = to_byte(p[1] * un);
+            q[2] = to_byte(p[2] * un);
+            q[3] = opaque ? 255 : to_byte(p[3]);
+        }
+    }
+    return out;
 }

@@ -45,7 +45,10 @@ TEST(RuntimeVideo, GeomTextAndModeSize)
         video_set_mode(zeb_requested_mode, &out);
         EXPECT_EQ(out.width, c.mode_width) << c.geom;
         EXPECT_EQ(out.height, c.mode_height) << c.geom;
-        EXPECT_FLOAT_EQ(video_scale.x, float(c.mode_width) * 0.00125f) << c.geom;
+        // The world keeps its shape: the scale is the fitted picture's.
+        zeb_frect picture = picture_fit(c.mode_width, c.mode_height);
+        EXPECT_FLOAT_EQ(video_scale.x, picture.w * 0.00125f) << c.geom;
+        EXPECT_NEAR(video_scale.y, video_scale.x, 1.0f / 600.0f) << c.geom;
         EXPECT_EQ(screen_entry.pixels, SDL_GetVideoSurface());
     }
 }

@@ -59,7 +59,7 @@ done
 xvfb_start 800x600x24 || fail "Xvfb did not start"
 mkdir -p "$work/elsewhere" "$work/home"
 (cd "$work/elsewhere" && HOME=$work/home XDG_DATA_HOME=$work/home SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    exec "$root/usr/bin/vell-castle" -w) 2>"$work/stderr" &
+    exec "$root/usr/bin/vell-castle" -w -geom 800x600) 2>"$work/stderr" &
 game_pid=$!
 timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null ||
     fail "no game window: $(head -c 500 "$work/stderr")"
