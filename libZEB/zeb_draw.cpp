@@ -48,6 +48,7 @@ void draw_queue_image(SurfaceEntry *image, SurfaceEntry *target, float x, float 
                       float alpha, float rotation, int blend)
 {
     DrawItem item = item_new(DRAW_IMAGE, target, z, alpha, blend);
+    surface_ready(image);
     item.image = image;
     item.x = x;
     item.y = y;
@@ -59,6 +60,7 @@ void draw_queue_image(SurfaceEntry *image, SurfaceEntry *target, float x, float 
 void draw_queue_image_centred(SurfaceEntry *image, SurfaceEntry *target, float x, float y,
                               int16_t z, float alpha, float rotation, int blend)
 {
+    surface_ready(image);
     zeb_frect size = surface_size(image);
     draw_queue_image(image, target, x - size.w / 2, y - size.h / 2, z, alpha, rotation, blend);
 }

@@ -408,6 +408,10 @@ static void wait_input(int fd, uint32_t ms)
 
 void main_loop_idle(void)
 {
+    // Images still to be prepared for a new video mode take the spare time
+    // first, a little short of it.
+    uint32_t spare = main_loop_idle_ms();
+    if (spare > 2) surface_load_pending(spare - 2);
     // Never longer than the first answer, whatever the clock does.
     uint32_t budget = main_loop_idle_ms();
     while (budget) {

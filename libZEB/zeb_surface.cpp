@@ -11,17 +11,24 @@
 #include <SDL/SDL_rotozoom.h>
 
 #include "zeb_keyed.h"
+#include "zeb_main_loop.h"
 #include "zeb_movie.h"
 #include "zeb_wad.h"
 #include "zeb_xsdl.h"
 
 SurfaceScale video_scale = {1.0f, 1.0f};
-SurfaceEntry screen_entry = {nullptr, false, false, 255, 0.0f, 1.0f, 1.0f, nullptr, 1};
+SurfaceEntry screen_entry = {nullptr, false, false, 255, 0.0f, 1.0f, 1.0f, nullptr, 1, false};
 bool grayscale_mode = false;
 
 // Every entry in creation order (pointers), and variant key -> entry.
 static zeb_array surface_list = {0, 0, 32, nullptr};
 static KeyedTable surface_cache = {43, nullptr};
+bool surface_defer_loads = false;
+// Pending entries: how many wait for the loop's spare time (SURFACE_ON_IDLE),
+// the archive they all come from, and the first index that may hold one.
+static uint32_t pending_count = 0;
+static zeb_wad *pending_archive = nullptr;
+static uint32_t pending_from = 0;
 
 zeb_frect picture_fit(int w, int h)
 {
@@ -120,6 +127,8 @@ static SDL_RWops *open_nearest_set(SurfaceEntry *entry, zeb_wad *archive)
 int surface_load(SurfaceEntry *entry, zeb_wad *archive)
 {
     if (entry->pixels) return 1;
+    if (entry->pending == SURFACE_ON_IDLE) pending_count--;
+    entry->pending = 0;
     entry->art_set = 1;
     SDL_RWops *stream = archive ? open_nearest_set(entry, archive) : nullptr;
     if (!stream && archive) {
@@ -144,6 +153,8 @@ void surface_unload(SurfaceEntry *entry)
 {
     if (entry->pixels) SDL_FreeSurface(entry->pixels);
     entry->pixels = nullptr;
+    if (entry->pending == SURFACE_ON_IDLE) pending_count--;
+    entry->pending = 0;
 }
 
 // Replaces the entry's pixels by their display-format copy. When there is no
@@ -230,6 +241,38 @@ void surface_reload_all(const zeb_array *was_loaded, zeb_wad *archive)
         surface_load(static_cast<SurfaceEntry *>(array_get(was_loaded, i)), archive);
 }
 
+void surface_defer_all(zeb_wad *archive)
+{
+    for (uint32_t i = 0; i < surface_list.count; i++) {
+        SurfaceEntry *e = surface_at(i);
+        uint8_t was = e->pixels ? SURFACE_ON_IDLE : e->pending;
+        surface_unload(e);
+        e->pending = was;
+        if (was == SURFACE_ON_IDLE) pending_count++;
+    }
+    pending_archive = archive;
+    pending_from = 0;
+}
+
+int surface_ready(SurfaceEntry *entry)
+{
+    if (!entry) return 0;
+    if (!entry->pixels && entry->pending) surface_load(entry, pending_archive);
+    return entry->pixels != nullptr;
+}
+
+uint32_t surface_load_pending(uint32_t budget_ms)
+{
+    uint32_t start = zeb_ticks();
+    while (pending_count && pending_from < surface_list.count) {
+        if (zeb_ticks() - start >= budget_ms) break;
+        SurfaceEntry *e = surface_at(pending_from);
+        if (e->pending == SURFACE_ON_IDLE) surface_ready(e);
+        else pending_from++;
+    }
+    return pending_count;
+}
+
 int surface_load_display(Movie *display, zeb_wad *archive)
 {
     MovieDisplayFields &d = display->display;
@@ -241,6 +284,18 @@ int surface_load_display(Movie *display, zeb_wad *archive)
         e->keep_alpha_channel = d.salpha == 0;
     }
     d.surface = e;
+    if (surface_defer_loads && !e->pixels) {
+        // Loaded when first drawn; a file in neither place is an error now,
+        // as a load would make it.
+        if (!(archive && wad_find(archive, e->file))) {
+            SDL_RWops *disk = SDL_RWFromFile(e->file, "rb");
+            if (!disk) zeb_fatal("Surface file \"%s\" not found on file system either! Aborting.", e->file);
+            SDL_RWclose(disk);
+        }
+        if (!e->pending) e->pending = SURFACE_ON_USE;
+        pending_archive = archive;
+        return 1;
+    }
     return surface_load(e, archive);
 }
 
@@ -267,6 +322,9 @@ void surface_make_grey(SDL_Surface *pixels)
 
 void surface_registry_reset(void)
 {
+    pending_count = 0;
+    pending_archive = nullptr;
+    pending_from = 0;
     for (uint32_t i = 0; i < surface_list.count; i++) {
         SurfaceEntry *e = surface_at(i);
         surface_unload(e);

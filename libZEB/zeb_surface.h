@@ -36,7 +36,20 @@ struct SurfaceEntry {
     float scale_x, scale_y;    // pre-scale, baked in at load
     SDL_Surface *pixels;       // prepared pixels, none while unloaded
     uint8_t art_set;           // 1 or 2: the set the pixels were drawn from
+    uint8_t pending;           // SURFACE_ON_USE or SURFACE_ON_IDLE: the
+                               // pixels are due (surface_ready)
 };
+
+// Pending states: loaded when first used; or also in the main loop's spare
+// time (an image that was loaded before a video change).
+constexpr uint8_t SURFACE_ON_USE = 1;
+constexpr uint8_t SURFACE_ON_IDLE = 2;
+
+// When set (the game sets it), the movie load walk's image step only checks
+// that the file exists and leaves the entry pending (SURFACE_ON_USE): images
+// are prepared when first drawn, so memory holds what has been shown, not
+// everything the preloads name.
+extern bool surface_defer_loads;
 
 // Size of the picture against the design size: (picture width / 800, picture
 // height / 600), the same factor both ways up to a pixel's rounding. Set by
@@ -102,6 +115,19 @@ SurfaceEntry *surface_at(uint32_t index);
 // after the switch surface_reload_all loads those again, in order.
 void surface_unload_all(zeb_array *was_loaded);
 void surface_reload_all(const zeb_array *was_loaded, zeb_wad *archive);
+
+// The same switch without the wait: surface_defer_all unloads every loaded
+// entry and marks it SURFACE_ON_IDLE; a pending entry is loaded (from that
+// archive) by surface_ready, which the drawing and the mouse actions call
+// before they look at an image, or, when SURFACE_ON_IDLE, by
+// surface_load_pending, which the main loop calls with the time it has to
+// spare. So a resize prepares at once only what is on screen.
+void surface_defer_all(zeb_wad *archive);
+// Loads the entry when it is pending. Returns 1 when it has pixels.
+int surface_ready(SurfaceEntry *entry);
+// Loads SURFACE_ON_IDLE entries, in creation order, until none is left or
+// `budget_ms` of zeb_ticks time has passed; returns how many are left.
+uint32_t surface_load_pending(uint32_t budget_ms);
 
 // The image steps of the movie load and unload walks (install them in the
 // MovieMedia table: load_display and unload_display). Loading finds or adds

@@ -264,11 +264,10 @@ void video_change(int width, int height, int depth, int full_screen)
     }
     if (screen && screen->w == width && screen->h == height && full_screen == zeb_full_screen)
         return;
-    zeb_array was_loaded = {0, 0, 64, nullptr};
-    surface_unload_all(&was_loaded);
+    // Images loaded before are prepared again for the new mode as they are
+    // drawn, the rest while the loop waits (surface_load_pending).
+    surface_defer_all(zeb_archive);
     video_apply(full_screen, width, height, depth);
-    surface_reload_all(&was_loaded, zeb_archive);
-    array_free_storage(&was_loaded);
 }
 
 void video_resize(int width, int height)

@@ -21,8 +21,9 @@ void video_set_mode(video_mode requested, video_mode *out);
 // grid when dirty rectangles are on.
 void video_apply(int full_screen, int width, int height, int depth);
 // Changes the mode keeping loaded images valid: images loaded before are
-// unloaded and loaded again for the new mode. Nothing when size and flag are
-// those in force.
+// unloaded and loaded again for the new mode (when first drawn, or while the
+// main loop waits: surface_defer_all). Nothing when size and flag are those
+// in force.
 void video_change(int width, int height, int depth, int full_screen);
 
 // Bits per pixel of the desktop (read once, before the first mode; 0 when

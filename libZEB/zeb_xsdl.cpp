@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "zeb_util.h"
@@ -311,6 +312,7 @@ float cubic_weight(float x)
 struct Taps {
     std::vector<int> first;
     std::vector<float> weights;
+    std::vector<int> index;  // the source index of each tap, held to the edges
     int taps;
 };
 
@@ -320,7 +322,9 @@ Taps taps_for(int in, int out)
     float scale = float(out) / float(in);
     float stretch = scale < 1.0f ? 1.0f / scale : 1.0f;
     float support = 2.0f * stretch;
-    t.taps = int(std::ceil(support * 2.0f)) + 1;
+    // The kernel is zero at its support's ends, so 2 * support taps from
+    // the first index past centre - support cover it.
+    t.taps = int(std::ceil(support * 2.0f));
     t.first.resize(size_t(out));
     t.weights.assign(size_t(out) * size_t(t.taps), 0.0f);
     for (int o = 0; o < out; o++) {
@@ -336,6 +340,10 @@ Taps taps_for(int in, int out)
         if (sum != 0.0f)
             for (int k = 0; k < t.taps; k++) w[k] /= sum;
     }
+    t.index.resize(t.weights.size());
+    for (int o = 0; o < out; o++)
+        for (int k = 0; k < t.taps; k++)
+            t.index[size_t(o) * size_t(t.taps) + size_t(k)] = std::clamp(t.first[size_t(o)] + k, 0, in - 1);
     return t;
 }
 
@@ -372,31 +380,32 @@ SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
     }
     const int sw = in->w, sh = in->h;
     Taps tx = taps_for(sw, w), ty = taps_for(sh, h);
-    // Horizontal pass into premultiplied floats (sh rows of w pixels).
-    std::vector<float> mid(size_t(sh) * size_t(w) * 4);
+    // Horizontal pass into premultiplied floats (sh rows of w pixels), from
+    // each source row turned into premultiplied floats once.
+    std::unique_ptr<float[]> mid(new float[size_t(sh) * size_t(w) * 4]);
+    std::vector<float> src_row(size_t(sw) * 4);
     for (int y = 0; y < sh; y++) {
         const uint8_t *row = static_cast<const uint8_t *>(in->pixels) + size_t(y) * size_t(in->pitch);
+        for (int x = 0; x < sw; x++) {
+            const uint8_t *p = row + size_t(x) * 4;
+            float pa = opaque ? 255.0f : float(p[3]);
+            float k = pa * (1.0f / 255.0f);
+            float *q = &src_row[size_t(x) * 4];
+            q[0] = k * float(p[0]);
+            q[1] = k * float(p[1]);
+            q[2] = k * float(p[2]);
+            q[3] = pa;
+        }
         float *dst = &mid[size_t(y) * size_t(w) * 4];
         for (int x = 0; x < w; x++) {
             const float *wt = &tx.weights[size_t(x) * size_t(tx.taps)];
-            int first = tx.first[size_t(x)];
-            float r = 0, g = 0, b = 0, a = 0;
+            const int *at = &tx.index[size_t(x) * size_t(tx.taps)];
+            float acc4[4] = {0, 0, 0, 0};
             for (int k = 0; k < tx.taps; k++) {
-                if (wt[k] == 0.0f) continue;
-                int sx = first + k;
-                sx = sx < 0 ? 0 : sx >= sw ? sw - 1 : sx;
-                const uint8_t *p = row + size_t(sx) * 4;
-                float pa = opaque ? 255.0f : float(p[3]);
-                float f = wt[k] * pa * (1.0f / 255.0f);
-                r += f * float(p[0]);
-                g += f * float(p[1]);
-                b += f * float(p[2]);
-                a += wt[k] * pa;
+                const float *q = &src_row[size_t(at[k]) * 4];
+                for (int c = 0; c < 4; c++) acc4[c] += wt[k] * q[c];
             }
-            dst[4 * x] = r;
-            dst[4 * x + 1] = g;
-            dst[4 * x + 2] = b;
-            dst[4 * x + 3] = a;
+            for (int c = 0; c < 4; c++) dst[4 * x + c] = acc4[c];
         }
     }
     SDL_FreeSurface(in);
@@ -404,14 +413,12 @@ SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
     std::vector<float> acc(size_t(w) * 4);
     for (int y = 0; y < h; y++) {
         const float *wt = &ty.weights[size_t(y) * size_t(ty.taps)];
-        int first = ty.first[size_t(y)];
+        const int *at = &ty.index[size_t(y) * size_t(ty.taps)];
         std::fill(acc.begin(), acc.end(), 0.0f);
         for (int k = 0; k < ty.taps; k++) {
             float f = wt[k];
             if (f == 0.0f) continue;
-            int sy = first + k;
-            sy = sy < 0 ? 0 : sy >= sh ? sh - 1 : sy;
-            const float *src = &mid[size_t(sy) * size_t(w) * 4];
+            const float *src = &mid[size_t(at[k]) * size_t(w) * 4];
             for (size_t i = 0; i < acc.size(); i++) acc[i] += f * src[i];
         }
         uint8_t *row = static_cast<uint8_t *>(out->pixels) + size_t(y) * size_t(out->pitch);

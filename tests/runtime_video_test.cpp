@@ -120,11 +120,21 @@ TEST(RuntimeVideo, ChangeReloadsLoadedImagesForTheNewMode)
     ASSERT_NE(loaded->pixels, nullptr);
     EXPECT_EQ(loaded->pixels->w, 50);
     video_change(1024, 768, 0, 0);
-    ASSERT_NE(loaded->pixels, nullptr);
+    // Prepared again when first used (or while the loop waits).
+    EXPECT_EQ(loaded->pending, SURFACE_ON_IDLE);
+    EXPECT_EQ(idle->pending, 0);
+    ASSERT_EQ(surface_ready(loaded), 1);
     EXPECT_EQ(loaded->pixels->w, 64);  // 50 x 1.28
     EXPECT_EQ(loaded->pixels->format->BitsPerPixel, SDL_GetVideoSurface()->format->BitsPerPixel);
     EXPECT_EQ(idle->pixels, nullptr);
+    EXPECT_EQ(surface_ready(idle), 0);
     EXPECT_FLOAT_EQ(video_scale.x, 1.28f);
+    // The loop's spare time prepares what was not drawn.
+    video_change(800, 600, 0, 0);
+    EXPECT_EQ(loaded->pixels, nullptr);
+    EXPECT_EQ(surface_load_pending(1000), 0u);
+    ASSERT_NE(loaded->pixels, nullptr);
+    EXPECT_EQ(loaded->pixels->w, 50);
     surface_registry_reset();
     std::remove(path);
 }

@@ -177,6 +177,8 @@ void vell_engine_install(void)
     splash_install();
     zeb_online = zeb_online_calls{tnet_global_init, tnet_shutdown_sign_off, tnet_global_cleanup};
     video_resized = prefs_save;
+    // Images are prepared when first shown, at the window's scale.
+    surface_defer_loads = true;
 }
 
 void vell_game_reset(void)
