@@ -380,11 +380,17 @@ SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
     }
     const int sw = in->w, sh = in->h;
     Taps tx = taps_for(sw, w), ty = taps_for(sh, h);
-    // Horizontal pass into premultiplied floats (sh rows of w pixels), from
-    // each source row turned into premultiplied floats once.
-    std::unique_ptr<float[]> mid(new float[size_t(sh) * size_t(w) * 4]);
+    // Horizontal pass into premultiplied floats, a source row at a time, on
+    // demand: a ring of rows holds the few the vertical pass reads (its taps
+    // move down monotonically), so no whole intermediate image is kept.
+    const int ring = ty.taps + 1;
+    std::unique_ptr<float[]> rows(new float[size_t(ring) * size_t(w) * 4]);
+    std::vector<int> row_in_slot(size_t(ring), -1);
     std::vector<float> src_row(size_t(sw) * 4);
-    for (int y = 0; y < sh; y++) {
+    auto horizontal = [&](int y) -> const float * {
+        float *dst = &rows[size_t(y % ring) * size_t(w) * 4];
+        if (row_in_slot[size_t(y % ring)] == y) return dst;
+        row_in_slot[size_t(y % ring)] = y;
         const uint8_t *row = static_cast<const uint8_t *>(in->pixels) + size_t(y) * size_t(in->pitch);
         for (int x = 0; x < sw; x++) {
             const uint8_t *p = row + size_t(x) * 4;
@@ -396,7 +402,6 @@ SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
             q[2] = k * float(p[2]);
             q[3] = pa;
         }
-        float *dst = &mid[size_t(y) * size_t(w) * 4];
         for (int x = 0; x < w; x++) {
             const float *wt = &tx.weights[size_t(x) * size_t(tx.taps)];
             const int *at = &tx.index[size_t(x) * size_t(tx.taps)];
@@ -407,8 +412,8 @@ SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
             }
             for (int c = 0; c < 4; c++) dst[4 * x + c] = acc4[c];
         }
-    }
-    SDL_FreeSurface(in);
+        return dst;
+    };
     // Vertical pass, a row at a time, back to straight colours in bytes.
     std::vector<float> acc(size_t(w) * 4);
     for (int y = 0; y < h; y++) {
@@ -418,7 +423,7 @@ SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
         for (int k = 0; k < ty.taps; k++) {
             float f = wt[k];
             if (f == 0.0f) continue;
-            const float *src = &mid[size_t(at[k]) * size_t(w) * 4];
+            const float *src = horizontal(at[k]);
             for (size_t i = 0; i < acc.size(); i++) acc[i] += f * src[i];
         }
         uint8_t *row = static_cast<uint8_t *>(out->pixels) + size_t(y) * size_t(out->pitch);
@@ -436,5 +441,6 @@ SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
             q[3] = opaque ? 255 : to_byte(p[3]);
         }
     }
+    SDL_FreeSurface(in);
     return out;
 }
