@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_helpers.h"
+#include "zeb_draw.h"
 #include "zeb_movie.h"
 #include "zeb_surface.h"
 #include "test_wad.h"
@@ -50,6 +51,7 @@ protected:
         ensure_video();
         surface_registry_reset();
         grayscale_mode = false;
+        surface_defer_loads = false;  // the game's setting, left by other tests
         char tmpl[] = "/tmp/surface_test_XXXXXX";
         dir = mkdtemp(tmpl);
     }
@@ -566,4 +568,39 @@ TEST_F(Surface, ResamplingKeepsEdgesSharpAndColoursClean)
     }
     SDL_FreeSurface(flat);
     EXPECT_EQ(xsdl_resample(nullptr, 4, 4), nullptr);
+}
+
+TEST_F(Surface, DeferredLoadsWaitForTheirFirstDrawing)
+{
+    zeb_wad *wad = make_wad({{"img/a.bmp", solid(6, 4, {1, 2, 3, 255})}});
+    surface_defer_loads = true;
+    char file[] = "img/a.bmp";
+    Movie *shown = movie_new(MOVIE_DISPLAY);
+    shown->display.file = file;
+    EXPECT_EQ(surface_load_display(shown, wad), 1);
+    SurfaceEntry *e = shown->display.surface;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pixels, nullptr);
+    EXPECT_EQ(e->pending, SURFACE_ON_USE);
+    EXPECT_EQ(surface_load_pending(1000), 0u);  // not the loop's to load
+    EXPECT_EQ(e->pixels, nullptr);
+    draw_lists_clear();
+    draw_queue_image_centred(e, &screen_entry, 100, 100, 0, 1, 0, 0);
+    ASSERT_NE(e->pixels, nullptr);  // loaded as it was queued
+    EXPECT_EQ(e->pending, 0);
+    const DrawItem *item = static_cast<const DrawItem *>(main_draw_list.items);
+    EXPECT_FLOAT_EQ(item->x, 97.0f);  // centred on its real size
+    draw_lists_clear();
+    // A file in neither place is still an error at load time.
+    char missing[] = "img/missing.bmp";
+    Movie *lost = movie_new(MOVIE_DISPLAY);
+    lost->display.file = missing;
+    std::string report = fatal_report([&] { surface_load_display(lost, wad); });
+    EXPECT_NE(report.find("img/missing.bmp"), std::string::npos) << report;
+    surface_defer_loads = false;
+    for (Movie *m : {shown, lost}) {
+        m->display.file = nullptr;
+        movie_free(m);
+    }
+    drop_wad(wad);
 }
