@@ -203,7 +203,7 @@ static void default_init_media(void)
     // desktop depth only before a mode hides it.
     video_desktop_depth();
     set_window_icon(zeb_icon_file, 0);
-    video_set_mode(zeb_requested_mode, nullptr);
+    video_set_mode(video_first_mode(), nullptr);
     if (zeb_drects_on) {
         SDL_Surface *screen = SDL_GetVideoSurface();
         drect_init(zeb_drect_columns, zeb_drect_rows, screen->w, screen->h);

@@ -1,6 +1,7 @@
 // The main loop: clock, update, reports, drawing and presentation, events.
 #include "zeb_main_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <poll.h>
 
@@ -46,6 +47,8 @@ static zeb_array repaint_rects = {0, 0, 16, nullptr};  // SDL_Rect records
 // Pacing: the time of the last update, and whether input was taken since.
 static uint32_t last_update_ticks = 0;
 static int input_unseen = 0;
+// The size of the last window resize taken this pass (0: none).
+static int resize_w = 0, resize_h = 0;
 
 constexpr uint32_t FULL_FLIP_EVERY = 16;
 // Without a window connection to wait on, the loop sleeps between updates in
@@ -102,6 +105,7 @@ void main_loop_reset(void)
     button_unseen = 0;
     last_update_ticks = 0;
     input_unseen = 0;
+    resize_w = resize_h = 0;
     zeb_idle_wait = 0;
     ignore_activation_until = 0;
     loop_stats = {};
@@ -170,7 +174,13 @@ static void render_lists(bool partial)
     SDL_GetClipRect(target, &whole);
     const SDL_Rect *rects = static_cast<const SDL_Rect *>(repaint_rects.items);
     for (uint32_t i = 0; i < repaint_rects.count; i++) {
+        // Inside the picture only (the clip in force), as a whole frame is.
         SDL_Rect clip = rects[i];
+        int x0 = std::max(int(clip.x), int(whole.x)), y0 = std::max(int(clip.y), int(whole.y));
+        int x1 = std::min(clip.x + int(clip.w), whole.x + int(whole.w));
+        int y1 = std::min(clip.y + int(clip.h), whole.y + int(whole.h));
+        if (x1 <= x0 || y1 <= y0) continue;
+        clip = SDL_Rect{Sint16(x0), Sint16(y0), Uint16(x1 - x0), Uint16(y1 - y0)};
         SDL_SetClipRect(target, &clip);
         draw_list_render(&main_draw_list);
         draw_list_render(&overlay_draw_list);
@@ -193,6 +203,8 @@ static void draw_and_render(void)
         partial = !zeb_force_full_flip;
     }
     render_lists(partial);
+    // The backdrop around the picture follows the scene on whole flips.
+    if (zeb_force_full_flip || frames_since_full_flip >= FULL_FLIP_EVERY) draw_backdrop(screen_entry.pixels);
     present(SDL_GetVideoSurface());
     frames_since_full_flip++;
 }
@@ -291,6 +303,11 @@ static int note_event(const SDL_Event *e)
             action_clock.view_y = frame_clock.view_y;
         }
         return 1;
+    case SDL_VIDEORESIZE:
+        // Followed once the pass's events are taken: a drag sends many.
+        resize_w = e->resize.w;
+        resize_h = e->resize.h;
+        return 1;
     case SDL_MOUSEBUTTONDOWN:
         set_button(e->button.button);
         stop_events = 1;
@@ -354,6 +371,10 @@ int zeb_main_pass(void)
     clock_update();
     if (draw_countdown <= 0) draw_frame();
     take_events();
+    if (resize_w > 0 && resize_h > 0) {
+        video_resize(resize_w, resize_h);
+        resize_w = resize_h = 0;
+    }
     return updated;
 }
 
@@ -387,6 +408,10 @@ static void wait_input(int fd, uint32_t ms)
 
 void main_loop_idle(void)
 {
+    // Images still to be prepared for a new video mode take the spare time
+    // first, a little short of it.
+    uint32_t spare = main_loop_idle_ms();
+    if (spare > 2) surface_load_pending(spare - 2);
     // Never longer than the first answer, whatever the clock does.
     uint32_t budget = main_loop_idle_ms();
     while (budget) {

@@ -67,8 +67,10 @@ void zeb_main_loop(void);
 // Pacing. An update is due ZEB_FRAME_MS after the previous one, or as soon as
 // the clock has moved when input was taken since the last update (so a click
 // or a key is seen and drawn at once). main_loop_idle_ms: how long until then
-// (0: a pass may run now). main_loop_idle: sleeps that long, in short slices,
-// returning early when an SDL event is pending. Both read time through
+// (0: a pass may run now). main_loop_idle: first prepares images left pending
+// by a video change (surface_load_pending) within that time, then sleeps
+// what is left, in short slices, returning early when an SDL event is
+// pending. Both read time through
 // zeb_ticks; the order inside a pass does not change.
 constexpr uint32_t ZEB_FRAME_MS = 16;
 uint32_t main_loop_idle_ms(void);

@@ -69,7 +69,7 @@ mkdir -p "$work/share/vell-castle"
 printf 'pref-hints=false\n' >"$work/share/vell-castle/vm.cnf"
 start_game() {
     (cd "$bin" && HOME=$work XDG_DATA_HOME=$work/share SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-        exec ./vell-castle -w --seed 5 "${game_args[@]}") >/dev/null 2>>"$work/stderr" &
+        exec ./vell-castle -w -geom 800x600 --seed 5 "${game_args[@]}") >/dev/null 2>>"$work/stderr" &
     game_pid=$!
     timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null ||
         { echo "measure-idle-cpu: no game window" >&2; cat "$work/stderr" >&2; exit 1; }

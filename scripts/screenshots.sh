@@ -37,7 +37,7 @@ trap cleanup EXIT
 xvfb_start 800x600x24 || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
 
 # The game keeps its files under HOME: give it an empty one.
-(cd "$bin" && HOME=$work SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./vell-castle -w) &
+(cd "$bin" && HOME=$work SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./vell-castle -w -geom 800x600) &
 game_pid=$!
 timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null
 

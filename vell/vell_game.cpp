@@ -24,6 +24,7 @@
 #include "zeb_surface.h"
 #include "zeb_text.h"
 #include "zeb_wad.h"
+#include "zeb_video.h"
 
 Dictionary *vell_dictionary = nullptr;
 snd_id vell_not_a_word = {nullptr, SND_ID_NONE, 0};
@@ -182,6 +183,9 @@ void vell_engine_install(void)
     snd_install();
     splash_install();
     zeb_online = zeb_online_calls{tnet_global_init, tnet_shutdown_sign_off, tnet_global_cleanup};
+    video_resized = prefs_save;
+    // Images are prepared when first shown, at the window's scale.
+    surface_defer_loads = true;
 }
 
 void vell_game_reset(void)

@@ -12,6 +12,7 @@
 #include "zeb_keyed.h"
 #include "zeb_settings.h"
 #include "zeb_snd.h"
+#include "zeb_video.h"
 
 Prefs prefs = {0, 0, 0, nullptr, nullptr};
 
@@ -58,6 +59,12 @@ void prefs_apply(const char *name, const char *value)
         keep_copy(&prefs.screen_name, value);
     } else if (!std::strcmp(name, "pref-location")) {
         keep_copy(&prefs.location, value);
+    } else if (!std::strcmp(name, "pref-window-size")) {
+        // "WxH" in pixels; anything else leaves no remembered size.
+        unsigned w = 0, h = 0;
+        char extra = 0;
+        bool ok = std::sscanf(value, "%ux%u%c", &w, &h, &extra) == 2 && w && h && w <= 16384 && h <= 16384;
+        zeb_remembered_window = ok ? video_mode{uint16_t(w), uint16_t(h), 0, 0} : video_mode{0, 0, 0, 0};
     }
 }
 
@@ -78,8 +85,6 @@ void prefs_load(void)
         prefs_apply(name, static_cast<const char *>(keyed_get(&table, name, uint32_t(std::strlen(name) + 1))));
     }
     array_free_storage(&keys);
-    zeb_requested_mode.width = 800;
-    zeb_requested_mode.height = 600;
 }
 
 void prefs_save(void)
@@ -94,6 +99,12 @@ void prefs_save(void)
     set("pref-hint-speed", prefs.hint_slow ? "slow" : "normal");
     if (prefs.screen_name) set("pref-screen-name", prefs.screen_name);
     if (prefs.location) set("pref-location", prefs.location);
+    int w, h;
+    if (video_window_size(&w, &h)) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%dx%d", w, h);
+        set("pref-window-size", size);
+    }
     const char *path = game_file_path(PREFS_FILE);
     if (!path || !settings_write(path, &table, 0)) zeb_fatal("Could not write to rc file");
 }

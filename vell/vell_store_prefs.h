@@ -10,10 +10,13 @@
 //   pref-hint-speed   "normal" or "slow": how fast the hint runs along its
 //                     word (normal when absent or anything else)
 //   pref-screen-name, pref-location    the player's name and place online
+//   pref-window-size  "WxH": the window's size in pixels, for the next start
+//                     (written also when the player resizes the window)
 //
 // Only "true" counts as true. Other keys are kept and written back. Read once
 // at start-up (after the command line, so the file's full-screen choice
-// wins); written after the audio toggle and when the options screen closes.
+// wins; "-geom" wins over the remembered window size); written after the
+// audio toggle, when the options screen closes and after a window resize.
 // A write that fails is fatal ("Could not write to rc file"); the file is
 // replaced atomically, so the old one is intact when the game stops.
 #pragma once

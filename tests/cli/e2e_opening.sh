@@ -30,7 +30,7 @@ trap cleanup EXIT
 
 xvfb_start 800x600x24 || fail "Xvfb did not start"
 
-(cd "$bin" && HOME=$work SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./vell-castle -w) 2>"$work/stderr" &
+(cd "$bin" && HOME=$work SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./vell-castle -w -geom 800x600) 2>"$work/stderr" &
 game_pid=$!
 timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null || fail "no game window"
 

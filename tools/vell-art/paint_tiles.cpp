@@ -8,8 +8,7 @@
 void stone_block(cairo_t *cr, double x, double y, double w, double h, Rgba base, double radius, uint32_t seed) {
   path_round_rect(cr, x, y, w, h, radius);
   cairo_path_t *shape = cairo_copy_path(cr);
-  cairo_surface_t *target = cairo_get_target(cr);
-  Canvas body = canvas_new(cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+  Canvas body = canvas_like(cairo_get_target(cr));
   cairo_append_path(body.cr, shape);
   set_linear(body.cr, x, y, rgba_scale(base, 1.12), x + w, y + h, rgba_scale(base, 0.86));
   cairo_fill(body.cr);
