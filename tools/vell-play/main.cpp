@@ -462,12 +462,16 @@ void run_script(void)
     unsigned line = 0;
     for (;;) {
         ssize_t n = getline(&buf, &cap, script_file);
+        // A termination signal (which also ends a read that waits) leaves
+        // through the game's quit at the next pass.
+        if (zeb_quit_signal) pass_after(1);
         if (n < 0) break;
         line++;
         PlayCommand cmd;
         char why[160];
         if (!play_parse_line(buf, size_t(n), &cmd, why, sizeof why)) script_error(line, why);
         run_command(line, cmd);
+        if (zeb_quit_signal) pass_after(1);
     }
     free(buf);
 }
@@ -500,6 +504,7 @@ int play_run(void)
     options.seed = seed;
     zeb_rand_seed(seed);
     std::srand(seed);
+    zeb_signals_install();
     game_methods->load_settings();
     game_methods->load_scores();
     game_methods->open_archive();
