@@ -143,6 +143,8 @@ void castle_update(void)
             play_effect(castle_scroll_build("CASTLECOMPLETE", 1));
             set_pause(PAUSE_CASTLE_COMPLETE);
             game.castle++;
+            // The new castle's number shows from here.
+            game.castle_number_allowed = 1;
         }
     }
     movie_update(game.castle_movie, &frame_clock);

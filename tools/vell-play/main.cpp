@@ -307,6 +307,8 @@ void print_state(void)
     std::printf("in_progress %d\ngame_over %d\nreversed %d\nselection %s\nwords %u\nscreen %s\n", game.in_progress,
                 game.game_over_dialog ? 1 : 0, game.reversed_words, n ? word : "-", game.played_words.count,
                 top_screen_name());
+    // The castle number on display (none in the first castle).
+    std::printf("castle_shown %u\n", game.castle_digits.count ? game.castle_shown + 1 : 0);
 }
 
 void print_scores(void)
