@@ -1,6 +1,7 @@
 // vell_end: how a game ends.
 #include "vell_end.h"
 
+#include "vell_bars.h"
 #include "vell_castle.h"
 #include "vell_files.h"
 #include "vell_scores.h"
@@ -13,6 +14,12 @@
 
 void game_over(void)
 {
+    if (game.game_over_dialog) return;
+    if (game.pause != PAUSE_NONE || game.new_game_dialog) {
+        game.game_over_waiting = 1;
+        return;
+    }
+    game.game_over_waiting = 0;
     save_delete();
     if (game.score == 0) game_start(nullptr);
     else game_over_dialog_show(0);
@@ -41,8 +48,14 @@ void game_over_continue(void)
     else game_start(nullptr);
 }
 
+void game_over_resume(void)
+{
+    if (game.game_over_waiting && game.pause == PAUSE_NONE && !game.new_game_dialog) game_over();
+}
+
 void new_game_ask(void)
 {
+    if (bars_full() || game.bars_forming) return;
     set_pause(PAUSE_OVERLAY);
     held_free(&game.new_game_dialog);
     game.new_game_dialog = movie_instantiate(require_movie("New-Game-Dialog"));

@@ -261,6 +261,7 @@ void game_update(zeb_frame_state *fs)
     possible_score_update();
     score_lists_update();
     turn_tick();
+    game_over_resume();
     game_lists_prune();
 }
 
