@@ -64,7 +64,7 @@ void csquare(unsigned k)
 
 void audio_toggle(void)
 {
-    if (audio_open) audio_on = !audio_on;
+    if (audio_open) audio_set(!audio_on);
     toggle_display_flip(AUDIO_TOGGLE);
     prefs_save();
 }

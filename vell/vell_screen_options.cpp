@@ -61,7 +61,7 @@ void toggle_fullscreen(void)
 
 void toggle_audio(void)
 {
-    if (audio_open) audio_on = !audio_on;
+    if (audio_open) audio_set(!audio_on);
     mark_show(screen.audio, audio_on);
     toggle_display_flip(AUDIO_TOGGLE);
 }
