@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "vell_args.h"
 #include "vell_extras.h"
 #include "vell_state.h"
 #include "vell_store_prefs.h"
@@ -57,6 +58,8 @@ void toggle_fullscreen(void)
     SDL_Surface *s = SDL_GetVideoSurface();
     video_change(s ? s->w : 800, s ? s->h : 600, 0, !zeb_full_screen);
     mark_show(screen.fullscreen, zeb_full_screen);
+    // The player's own choice, saved from now on whatever the command line said.
+    vell_args.full_screen = 0;
 }
 
 void toggle_audio(void)

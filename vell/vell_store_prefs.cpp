@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vell_args.h"
 #include "vell_extras.h"
 #include "vell_files.h"
 #include "vell_state.h"
@@ -42,9 +43,9 @@ void prefs_apply(const char *name, const char *value)
     if (!name || !value || !*value) return;
     if (!std::strcmp(name, "pref-bpp")) {
         prefs.bpp = int(std::strtol(value, nullptr, 0));
-        zeb_requested_mode.depth = uint8_t(prefs.bpp);
+        if (!vell_args.depth) zeb_requested_mode.depth = uint8_t(prefs.bpp);
     } else if (!std::strcmp(name, "pref-fullscreen")) {
-        zeb_full_screen = is_true(value);
+        if (!vell_args.full_screen) zeb_full_screen = is_true(value);
     } else if (!std::strcmp(name, "pref-hints")) {
         game.hints_on = is_true(value);
         if (!game.hints_on) hints_set(0);
@@ -76,8 +77,10 @@ void prefs_load(void)
         prefs_apply(name, static_cast<const char *>(keyed_get(&table, name, uint32_t(std::strlen(name) + 1))));
     }
     array_free_storage(&keys);
-    zeb_requested_mode.width = 800;
-    zeb_requested_mode.height = 600;
+    if (!vell_args.size) {
+        zeb_requested_mode.width = 800;
+        zeb_requested_mode.height = 600;
+    }
 }
 
 void prefs_save(void)
@@ -85,7 +88,8 @@ void prefs_save(void)
     char depth[16];
     std::snprintf(depth, sizeof depth, "%d", prefs.bpp);
     set("pref-bpp", depth);
-    set("pref-fullscreen", zeb_full_screen ? "true" : "false");
+    // A full-screen choice of the command line is this run's only.
+    if (!vell_args.full_screen) set("pref-fullscreen", zeb_full_screen ? "true" : "false");
     set("pref-hints", game.hints_on ? "true" : "false");
     set("pref-audio", audio_on ? "true" : "false");
     set("pref-action", prefs.action ? "true" : "false");

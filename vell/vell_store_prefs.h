@@ -10,8 +10,9 @@
 //   pref-screen-name, pref-location    the player's name and place online
 //
 // Only "true" counts as true. Other keys are kept and written back. Read once
-// at start-up (after the command line, so the file's full-screen choice
-// wins); written after the audio toggle and when the options screen closes.
+// at start-up, after the command line, whose settings win for the run and
+// are not written (vell_args); written after the audio toggle and when the
+// options screen closes.
 // A write that fails is fatal ("Could not write to rc file"); the file is
 // replaced atomically, so the old one is intact when the game stops.
 #pragma once
