@@ -27,6 +27,7 @@ constexpr const char *PANELS[CONTEXT_HELP_PANELS] = {
     "Context-Help-First-Glow-Block", "Context-Help-First-Boner",       "Context-Help-First-Key-Shield",
     "Context-Help-First-Scrambler-Shield", "Context-Help-Key-No-Bars",
 };
+constexpr const char *SLIDEY_CLOCK_PANEL = "Context-Help-First-Slidey-Clock";
 constexpr Vec2 PANEL_AT = {251.0f, 299.0f};
 constexpr const char *HELP_BOX = "%Help";
 constexpr const char *HELP_POINTS[] = {"Help-Pts-15", "Help-Pts-30", "Help-Pts-45", "Help-Pts-90"};
@@ -73,7 +74,9 @@ void context_help_show(unsigned k)
 {
     if (k >= CONTEXT_HELP_PANELS || game.pause != PAUSE_NONE || game.help_shown[k]) return;
     game.help_shown[k] = 1;
-    Movie *panel = instance(PANELS[k]);
+    // In the action mode slidey blocks come from the clock, not weak words.
+    const char *movie = k == CONTEXT_HELP_FIRST_SLIDEY && game.action_mode ? SLIDEY_CLOCK_PANEL : PANELS[k];
+    Movie *panel = instance(movie);
     panel->body.pos = panel->body.cur_pos = PANEL_AT;
     array_push(&game.help_queue, panel);
     movie_start(panel, &frame_clock);

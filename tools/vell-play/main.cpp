@@ -32,6 +32,7 @@
 #include "png_write.h"
 #include "vell_bars.h"
 #include "vell_board.h"
+#include "vell_extras.h"
 #include "vell_game.h"
 #include "vell_menu.h"
 #include "vell_online.h"
@@ -309,6 +310,9 @@ void print_state(void)
                 top_screen_name());
     // The castle number on display (none in the first castle).
     std::printf("castle_shown %u\n", game.castle_digits.count ? game.castle_shown + 1 : 0);
+    // The tip (context help panel) up, by its movie's name.
+    const Movie *tip = context_help_current();
+    std::printf("tip %s\n", tip && tip->name ? tip->name : "-");
 }
 
 void print_scores(void)
