@@ -35,6 +35,7 @@ static uint32_t last_ticks = 0;  // t of the previous clock update
 static int draw_countdown = 1;
 static uint32_t frames_since_full_flip = 0;
 static int waiting = 0;
+static int window_unfocused = 0, window_minimised = 0;
 static int stop_events = 0;
 // Set by a mouse-button event, cleared by the next update: until an update has
 // seen the button, no further events are taken, so a press and a release that
@@ -98,6 +99,7 @@ void main_loop_reset(void)
     zeb_force_full_flip = 1;
     zeb_render_on = 1;
     waiting = 0;
+    window_unfocused = window_minimised = 0;
     stop_events = 0;
     button_unseen = 0;
     last_update_ticks = 0;
@@ -257,6 +259,8 @@ static int note_event(const SDL_Event *e)
         zeb_force_full_flip = 1;
         return 1;
     case SDL_ACTIVEEVENT: {
+        if (e->active.state & SDL_APPINPUTFOCUS) window_unfocused = !e->active.gain;
+        if (e->active.state & SDL_APPACTIVE) window_minimised = !e->active.gain;
         bool focus = (e->active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0;
         if (!focus || frame_clock.time <= ignore_activation_until) return 1;
         if (!e->active.gain) {
@@ -343,6 +347,11 @@ static void take_events(void)
 
 // ---------------------------------------------------------------------------
 // The pass
+
+int zeb_window_away(void)
+{
+    return window_unfocused || window_minimised;
+}
 
 volatile sig_atomic_t zeb_quit_signal = 0;
 

@@ -67,6 +67,11 @@ extern uint32_t ignore_activation_until;
 extern volatile sig_atomic_t zeb_quit_signal;
 void zeb_signals_install(void);
 
+// 1 while the window has lost the keyboard focus or is minimised, as the
+// last activation events told (whatever the activation guard); the action
+// clock does not run then.
+int zeb_window_away(void);
+
 // One pass. Returns 1 when the pass updated the screens.
 int zeb_main_pass(void);
 // One clock_update, then passes forever, each followed by main_loop_idle.

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -444,6 +445,27 @@ void run_command(unsigned line, const PlayCommand &cmd)
         std::printf("longest_pass_ms %.1f\n", longest_pass_ms);
         longest_pass_ms = 0;
         break;
+    case PLAY_WINDOW: {
+        // What the window manager reports: the keyboard focus, or the window
+        // shown or minimised.
+        const struct {
+            const char *name;
+            Uint8 gain, state;
+        } changes[] = {{"unfocused", 0, SDL_APPINPUTFOCUS},
+                       {"focused", 1, SDL_APPINPUTFOCUS},
+                       {"minimised", 0, SDL_APPACTIVE},
+                       {"restored", 1, SDL_APPACTIVE}};
+        const auto *change = std::find_if(std::begin(changes), std::end(changes),
+                                          [&](const auto &c) { return !std::strcmp(c.name, cmd.text); });
+        if (change == std::end(changes)) script_error(line, "window takes unfocused, focused, minimised or restored");
+        SDL_Event e = {};
+        e.type = e.active.type = SDL_ACTIVEEVENT;
+        e.active.gain = change->gain;
+        e.active.state = change->state;
+        SDL_PushEvent(&e);
+        pass_after(1);
+        break;
+    }
     case PLAY_CLOSE: {
         std::fflush(stdout);
         SDL_Event e = {};

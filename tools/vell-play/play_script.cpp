@@ -43,6 +43,7 @@ constexpr VerbEntry VERBS[] = {
     {"online", PLAY_ONLINE, VerbEntry::NO_ARGS},
     {"netwait", PLAY_NETWAIT, VerbEntry::NO_ARGS},
     {"timing", PLAY_TIMING, VerbEntry::NO_ARGS},
+    {"window", PLAY_WINDOW, VerbEntry::TEXT_ARG},
 };
 
 bool blank(char c)
