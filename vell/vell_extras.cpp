@@ -10,6 +10,7 @@
 #include "vell_score.h"
 #include "vell_screen_credits.h"
 #include "vell_state.h"
+#include "vell_store_prefs.h"
 #include "vell_stored.h"
 #include "zeb_draw.h"
 #include "zeb_game.h"
@@ -74,6 +75,7 @@ void context_help_show(unsigned k)
 {
     if (k >= CONTEXT_HELP_PANELS || game.pause != PAUSE_NONE || game.help_shown[k]) return;
     game.help_shown[k] = 1;
+    prefs_write();
     // In the action mode slidey blocks come from the clock, not weak words.
     const char *movie = k == CONTEXT_HELP_FIRST_SLIDEY && game.action_mode ? SLIDEY_CLOCK_PANEL : PANELS[k];
     Movie *panel = instance(movie);

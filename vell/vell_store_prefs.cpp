@@ -14,7 +14,7 @@
 #include "zeb_settings.h"
 #include "zeb_snd.h"
 
-Prefs prefs = {0, 0, nullptr, nullptr};
+Prefs prefs = {0, 0, nullptr, nullptr, 0};
 
 namespace {
 
@@ -57,6 +57,10 @@ void prefs_apply(const char *name, const char *value)
         keep_copy(&prefs.screen_name, value);
     } else if (!std::strcmp(name, "pref-location")) {
         keep_copy(&prefs.location, value);
+    } else if (!std::strcmp(name, "pref-tips-seen")) {
+        prefs.tips_seen = 0;
+        for (unsigned k = 0; k < CONTEXT_HELP_PANELS && value[k]; k++)
+            if (value[k] == '1') prefs.tips_seen |= 1u << k;
     }
 }
 
@@ -77,6 +81,10 @@ void prefs_load(void)
         prefs_apply(name, static_cast<const char *>(keyed_get(&table, name, uint32_t(std::strlen(name) + 1))));
     }
     array_free_storage(&keys);
+    // The tips seen in earlier sessions are not shown again (with hints off
+    // none is shown anyway).
+    if (game.hints_on)
+        for (unsigned k = 0; k < CONTEXT_HELP_PANELS; k++) game.help_shown[k] = (prefs.tips_seen >> k) & 1;
     if (!vell_args.size) {
         zeb_requested_mode.width = 800;
         zeb_requested_mode.height = 600;
@@ -84,6 +92,11 @@ void prefs_load(void)
 }
 
 void prefs_save(void)
+{
+    if (!prefs_write()) zeb_fatal("Could not write to rc file");
+}
+
+int prefs_write(void)
 {
     char depth[16];
     std::snprintf(depth, sizeof depth, "%d", prefs.bpp);
@@ -95,6 +108,10 @@ void prefs_save(void)
     set("pref-action", prefs.action ? "true" : "false");
     if (prefs.screen_name) set("pref-screen-name", prefs.screen_name);
     if (prefs.location) set("pref-location", prefs.location);
+    char seen[CONTEXT_HELP_PANELS + 1];
+    for (unsigned k = 0; k < CONTEXT_HELP_PANELS; k++) seen[k] = game.help_shown[k] ? '1' : '0';
+    seen[CONTEXT_HELP_PANELS] = '\0';
+    set("pref-tips-seen", seen);
     const char *path = game_file_path(PREFS_FILE);
-    if (!path || !settings_write(path, &table, 0)) zeb_fatal("Could not write to rc file");
+    return path && settings_write(path, &table, 0);
 }

@@ -8,6 +8,9 @@
 //   pref-audio        "true" or "false" (sound and music)
 //   pref-action       "true" or "false" (new games run in the action mode)
 //   pref-screen-name, pref-location    the player's name and place online
+//   pref-tips-seen    one "1" or "0" per tip (context help panel): the tips
+//                     the player has seen, not shown again; turning hints on
+//                     clears them
 //
 // Only "true" counts as true. Other keys are kept and written back. Read once
 // at start-up, after the command line, whose settings win for the run and
@@ -22,12 +25,16 @@ struct Prefs {
     int action;         // new games run in the action mode
     char *screen_name;  // for the online scores, or none
     char *location;
+    unsigned tips_seen;  // bit k: tip k seen, as the file says
 };
 
 extern Prefs prefs;
 
 void prefs_load(void);
 void prefs_save(void);
+// prefs_save without the fatal error: returns 0 when the file could not be
+// written (for the tips' memory, which is not worth stopping the game for).
+int prefs_write(void);
 // Applies one name and value as prefs_load does (tests and fuzzing).
 void prefs_apply(const char *name, const char *value);
 // The value a key has in the file as read (or set since), or none.
