@@ -2,6 +2,7 @@
 #include "vell_extras.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "vell_bars.h"
@@ -245,7 +246,10 @@ void info_text_next(void)
 
 char *web_page_address(const char *tag)
 {
-    char *base = WEB_BASE.text();
+    // The site: VELL_WEB_BASE, else "web-base" in vm.cnf, else the maker's.
+    const char *env = std::getenv("VELL_WEB_BASE");
+    const char *set = env && *env ? env : prefs_get("web-base");
+    char *base = set && *set ? str_dup(set) : WEB_BASE.text();
     char *id = GAME_ID.text();
     char *url = url_with_params(base, "x", "game", "t", id, "v", "1.07", "os", "win", "b", tag, (const char *)nullptr);
     zeb_free(base);
@@ -253,11 +257,12 @@ char *web_page_address(const char *tag)
     return url;
 }
 
-void web_page_open(const char *tag)
+int web_page_open(const char *tag)
 {
     char *url = web_page_address(tag);
-    if (url) open_web_page(url, 0);
+    int started = url ? open_web_page(url, 0) : 0;
     zeb_free(url);
+    return started;
 }
 
 // ---------------------------------------------------------------------------

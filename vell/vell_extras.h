@@ -62,7 +62,9 @@ void info_text_next(void);
 char *info_text_fill(const char *sample, int *special);
 
 // Opens the page with the tag in the browser ("vell-home", "vell-checkup").
-void web_page_open(const char *tag);
+// Returns 1 when the desktop's handler was started. The site's address is
+// VELL_WEB_BASE, else the setting "web-base" of vm.cnf, else the maker's.
+int web_page_open(const char *tag);
 // The address web_page_open opens (a new string).
 char *web_page_address(const char *tag);
 

@@ -314,6 +314,9 @@ void print_state(void)
     // The tip (context help panel) up, by its movie's name.
     const Movie *tip = context_help_current();
     std::printf("tip %s\n", tip && tip->name ? tip->name : "-");
+    // The note or question over the menu (the saved game, no browser).
+    const Movie *prompt = vell_menu.prompt;
+    std::printf("prompt %s\n", prompt && prompt->name ? prompt->name : "-");
 }
 
 void print_scores(void)
