@@ -140,6 +140,7 @@ void castle_update(void)
             movie_start(game.castle_movie, &frame_clock);
         }
         if (game.shown_score >= next_castle_at() && game.pause == PAUSE_NONE) {
+            info_text_hold();
             play_effect(castle_scroll_build("CASTLECOMPLETE", 1));
             set_pause(PAUSE_CASTLE_COMPLETE);
             game.castle++;

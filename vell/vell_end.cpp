@@ -3,6 +3,7 @@
 
 #include "vell_bars.h"
 #include "vell_castle.h"
+#include "vell_extras.h"
 #include "vell_files.h"
 #include "vell_scores.h"
 #include "vell_screen_scores.h"
@@ -33,6 +34,7 @@ void game_over_dialog_show(int after_request)
     held_free(&game.key_icon);
     held_free(&game.scrambler_icon);
     set_pause(PAUSE_OVERLAY);
+    info_text_hold();
     held_free(&game.game_over_dialog);
     game.game_over_dialog = castle_scroll_build(after_request ? "Game-Over-Dialog-NewGame" : "Game-Over-Dialog", 0);
     movie_start(game.game_over_dialog, &frame_clock);

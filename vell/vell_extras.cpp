@@ -215,9 +215,35 @@ char *info_text_fill(const char *sample, int *special)
     return text;
 }
 
+namespace {
+
+constexpr uint32_t INFO_RETRY_DELAY = 1000;
+
+// The next text is asked for again after a while.
+void info_text_later(void)
+{
+    play_effect(movie_make_sequence(0, 0, 0, movie_make_delay(INFO_RETRY_DELAY), movie_make_report("info-text-done"),
+                                    (Movie *)nullptr));
+}
+
+}  // namespace
+
+void info_text_hold(void)
+{
+    movie_list_remove(&game.effect_movies, "Info-Text");
+    array_compact(&game.effect_movies);
+    info_text_later();
+}
+
 void info_text_next(void)
 {
     if (bars_full() || game.game_over_dialog || !game.in_progress) return;
+    // Nothing types under a scroll, a tip or the help page: the next text
+    // waits until play runs again.
+    if (game.pause != PAUSE_NONE) {
+        info_text_later();
+        return;
+    }
     Movie *samples = require_movie("%Info-Text-Samples");
     zeb_array *children = movie_children(samples);
     if (!children || !children->count || samples->type != MOVIE_SEQUENCE) return;

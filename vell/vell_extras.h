@@ -57,6 +57,9 @@ void hints_set(int on);
 // Information texts: restarted by every game; "info-text-done" shows the next.
 void info_texts_start(void);
 void info_text_next(void);
+// Takes the information line off while a scroll covers the play screen; the
+// texts go on once play runs again.
+void info_text_hold(void);
 // The text of an information sample with its placeholders filled in (a new
 // string); *special is set when the sample was marked "%Special%".
 char *info_text_fill(const char *sample, int *special);
