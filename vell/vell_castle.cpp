@@ -11,6 +11,7 @@
 #include "vell_extras.h"
 #include "vell_params.h"
 #include "vell_store_save.h"
+#include "vell_scores.h"
 #include "vell_select.h"
 #include "vell_state.h"
 #include "zeb_draw.h"
@@ -401,7 +402,7 @@ Movie *castle_scroll_build(const char *name, int mode)
             g->z = z;
             g->body.pos = g->body.cur_pos = Vec2{x, at.y};
             array_push(movie_children(letters), g);
-            x -= spacing;
+            x -= i > 0 ? hs_step(line.text[i - 1], line.text[i], spacing) : spacing;
         }
         if (movie_children(letters)->count == 0) array_push(movie_children(letters), movie_make_delay(1));
         array_push(movie_children(scroll),
