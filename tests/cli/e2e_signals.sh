@@ -72,7 +72,7 @@ echo "e2e_signals: vell-play saves and ends on SIGTERM, SIGINT and SIGHUP"
 
 # --- the real game
 [ -x "$bin/vell-castle" ] || skip "no vell-castle in $bin"
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool import compare; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 # shellcheck source=../support/xvfb.sh
@@ -97,10 +97,23 @@ xdotool mousemove 200 259; sleep 0.3; xdotool click 1
 # The letters fall in; the board takes clicks once they stand.
 sleep 8
 # The word, cell by cell (cell C R is centred on 75 + 39 C, 123 + 39 R).
-for cell in $cells; do
-    c=${cell%,*} r=${cell#*,}
-    xdotool mousemove $((75 + 39 * c)) $((123 + 39 * r)); sleep 0.3
-    xdotool click 1; sleep 1
+# The first cell is clicked until its letter shows in the tray (the board
+# takes clicks once its letters have landed).
+click_cell() {
+    xdotool mousemove $((75 + 39 * ${1%,*})) $((123 + 39 * ${1#*,})); sleep 0.3
+    xdotool click 1
+}
+tray() { import -window root -crop 320x30+10+555 "$1" 2>/dev/null; }
+tray "$work/tray-empty.png"
+first=${cells%% *}
+for _ in $(seq 20); do
+    click_cell "$first"; sleep 1
+    tray "$work/tray.png"
+    diff=$(compare -metric AE "$work/tray.png" "$work/tray-empty.png" null: 2>&1)
+    [ "${diff%% *}" != 0 ] && break
+done
+for cell in ${cells#* }; do
+    click_cell "$cell"; sleep 1
 done
 xdotool key Return
 sleep 4
