@@ -67,6 +67,7 @@ parallel VELLSPLASHNEW {
 }
 parallel VELLSPLASHINGAME { -abs true fill-rect { -rect (10, 10) } }
 fill-rect Prompt { -rect (10, 10) }
+fill-rect Web-No-Browser { -rect (10, 10) }
 )";
 
 struct Opening {
@@ -509,7 +510,8 @@ TEST(GameOpening, MenuCommands)
         {"quit/vellsplash ", 0, 0, false},
         {"begin-preload", 0, 0, false},
     };
-    // The web links find no browser to start: PATH names an empty folder.
+    // The web links find no browser to start (PATH names an empty folder):
+    // a note says so.
     std::string saved_path = getenv("PATH") ? getenv("PATH") : "";
     char empty[] = "/tmp/vell-no-browser.XXXXXX";
     ASSERT_NE(mkdtemp(empty), nullptr);
@@ -527,6 +529,8 @@ TEST(GameOpening, MenuCommands)
             EXPECT_EQ(quit_requests, r.quits) << r.cmd;
             EXPECT_EQ(menu_on_top(), !closed) << r.cmd << (game_screen ? " with" : " without") << " a game";
             EXPECT_EQ(games_opened, closed ? 1 : 0) << r.cmd;
+            bool web = std::strstr(r.cmd, "tumblygames/") == r.cmd || std::strstr(r.cmd, "checkup/") == r.cmd;
+            EXPECT_EQ(vell_menu.prompt && !std::strcmp(vell_menu.prompt->name, "Web-No-Browser"), web) << r.cmd;
             if (!closed) {
                 EXPECT_EQ(menu_command(r.cmd), r.recognised) << r.cmd;
             }
