@@ -59,6 +59,8 @@ static int default_run(void)
     set_environment("MALLOC_OPTIONS", "A");
     game_methods->parse_args(zeb_argc, zeb_argv);
     if (instance_raise_existing(game_methods->title())) return 0;
+    // Before SDL starts, which then leaves these signals to us.
+    zeb_signals_install();
     uint32_t seed = zeb_seed_given ? zeb_seed : uint32_t(std::time(nullptr));
     std::srand(seed);
     zeb_rand_seed(seed);

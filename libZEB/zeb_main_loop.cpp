@@ -36,6 +36,7 @@ static uint32_t last_ticks = 0;  // t of the previous clock update
 static int draw_countdown = 1;
 static uint32_t frames_since_full_flip = 0;
 static int waiting = 0;
+static int window_unfocused = 0, window_minimised = 0;
 static int stop_events = 0;
 // Set by a mouse-button event, cleared by the next update: until an update has
 // seen the button, no further events are taken, so a press and a release that
@@ -101,6 +102,7 @@ void main_loop_reset(void)
     zeb_force_full_flip = 1;
     zeb_render_on = 1;
     waiting = 0;
+    window_unfocused = window_minimised = 0;
     stop_events = 0;
     button_unseen = 0;
     last_update_ticks = 0;
@@ -269,6 +271,8 @@ static int note_event(const SDL_Event *e)
         zeb_force_full_flip = 1;
         return 1;
     case SDL_ACTIVEEVENT: {
+        if (e->active.state & SDL_APPINPUTFOCUS) window_unfocused = !e->active.gain;
+        if (e->active.state & SDL_APPACTIVE) window_minimised = !e->active.gain;
         bool focus = (e->active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0;
         if (!focus || frame_clock.time <= ignore_activation_until) return 1;
         if (!e->active.gain) {
@@ -323,13 +327,27 @@ static int note_event(const SDL_Event *e)
     }
 }
 
+// Waits with no time limit for the next event, as SDL_WaitEvent does, but
+// returns 0 as soon as a termination signal has arrived.
+static void wait_input(int fd, uint32_t ms);
+static int wait_event(SDL_Event *e)
+{
+    while (!zeb_quit_signal) {
+        if (SDL_PollEvent(e)) return 1;
+        int fd = video_event_fd();
+        if (fd >= 0) wait_input(fd, 100);
+        else SDL_Delay(10);
+    }
+    return 0;
+}
+
 static void take_events(void)
 {
     if (button_unseen) return;
     for (;;) {
         SDL_Event e;
         if (zeb_idle_wait && !waiting) {
-            if (!SDL_WaitEvent(&e)) return;
+            if (!wait_event(&e)) return;
             waiting = 1;
         } else if (!SDL_PollEvent(&e)) {
             waiting = 0;
@@ -347,8 +365,32 @@ static void take_events(void)
 // ---------------------------------------------------------------------------
 // The pass
 
+int zeb_window_away(void)
+{
+    return window_unfocused || window_minimised;
+}
+
+volatile sig_atomic_t zeb_quit_signal = 0;
+
+static void note_quit_signal(int signo)
+{
+    zeb_quit_signal = signo;
+}
+
+void zeb_signals_install(void)
+{
+    // Without SA_RESTART: a wait in progress (poll, a blocking read) ends at
+    // once, so the next pass comes soon.
+    struct sigaction sa = {};
+    sa.sa_handler = note_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    constexpr int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int signo : signals) sigaction(signo, &sa, nullptr);
+}
+
 int zeb_main_pass(void)
 {
+    if (zeb_quit_signal) game_methods->request_quit();
     loop_stats.passes++;
     stop_events = 0;
     uint32_t d = clock_update();
@@ -415,7 +457,7 @@ void main_loop_idle(void)
     // Never longer than the first answer, whatever the clock does.
     uint32_t budget = main_loop_idle_ms();
     while (budget) {
-        if (event_pending()) {
+        if (zeb_quit_signal || event_pending()) {
             // The pass that takes it needs the clock to have moved.
             if (zeb_ticks() == last_ticks) SDL_Delay(1);
             return;

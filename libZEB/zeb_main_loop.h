@@ -8,6 +8,7 @@
 // reach two different passes.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "zeb_util.h"
@@ -58,6 +59,18 @@ extern int zeb_idle_wait;
 // Activation events are ignored until frame_clock's time exceeds this (set
 // 10 seconds ahead by every video mode setting).
 extern uint32_t ignore_activation_until;
+
+// Termination signals (SIGTERM, SIGINT, SIGHUP): zeb_signals_install makes
+// each one set zeb_quit_signal (its number); the next pass then leaves
+// through request_quit, whatever screen is up, as a quit from the menu does.
+// Waits of the loop end early when one arrives.
+extern volatile sig_atomic_t zeb_quit_signal;
+void zeb_signals_install(void);
+
+// 1 while the window has lost the keyboard focus or is minimised, as the
+// last activation events told (whatever the activation guard); the action
+// clock does not run then.
+int zeb_window_away(void);
 
 // One pass. Returns 1 when the pass updated the screens.
 int zeb_main_pass(void);

@@ -65,7 +65,12 @@ void mouse_action_start(Movie *m, zeb_frame_state *fs)
             if (h > a.rect.y) a.rect.y = h;
         }
     }
+    // A click belongs to the start it was made in: a restart (a toggle
+    // showing its other face, a sequence coming round again) begins at hover
+    // when the pointer is inside, never at released, which would replay the
+    // click and report it again.
     a.state = mouse_desired_state(m, fs);
+    if (a.state == MOUSE_RELEASED) a.state = MOUSE_HOVER;
     movie_start(current_child(m), fs);
 }
 

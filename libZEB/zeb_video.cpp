@@ -318,7 +318,7 @@ void window_not_topmost(void)
     // The window is never made above-all under X11; nothing to undo.
 }
 
-void open_web_page(const char *url, int ending)
+int open_web_page(const char *url, int ending)
 {
     SDL_Surface *screen = SDL_GetVideoSurface();
     if (zeb_full_screen && screen) {
@@ -327,7 +327,7 @@ void open_web_page(const char *url, int ending)
         else video_change(screen->w, screen->h, 0, 0);
     }
     window_not_topmost();
-    shell_open(url);
+    return shell_open(url);
 }
 
 int video_event_fd(void)

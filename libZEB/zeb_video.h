@@ -77,4 +77,5 @@ int set_window_icon(const char *file, int resource);
 void window_not_topmost(void);
 // Leaves full screen first (without reloading images when ending is set),
 // then opens the page in the desktop browser.
-void open_web_page(const char *url, int ending);
+// Returns 1 when the desktop's handler was started (see shell_open).
+int open_web_page(const char *url, int ending);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,7 +55,9 @@ std::vector<std::string> required_names(void)
         "RETURNEDTOSAVED", "Help", "Help-Pts-15", "Help-Pts-30", "Help-Pts-45", "Help-Pts-90",
         "Context-Help-First-Play", "Context-Help-First-Slidey", "Context-Help-First-Iron-Bars",
         "Context-Help-First-Glow-Block", "Context-Help-First-Boner", "Context-Help-First-Key-Shield",
-        "Context-Help-First-Scrambler-Shield", "Context-Help-Key-No-Bars", "%Info-Text-Samples", "%Info-Text",
+        "Context-Help-First-Scrambler-Shield", "Context-Help-Key-No-Bars", "Context-Help-First-Slidey-Clock",
+        "Word-Too-Short", "Word-Not-A-Word", "%Word-Rejected-Position", "Web-No-Browser", "%Info-Text-Samples",
+        "%Info-Text",
         "Info-Text", "%Info-Text-Glyph-Set", "%Info-Text-Special", "%Info-Text-Normal", "Easter-Egg-Sunset",
         "Easter-Egg-Zorbo", "Intro-Scroll-Tilde", "Options-Scroll-Tilde", "Highscores-Scroll-Tilde",
         // The online corner, its full screen, rows and dialogs.
@@ -181,6 +184,37 @@ TEST_F(DataContract, EveryNameTheGameLooksUpExists)
 {
     EXPECT_EQ(load_problem_count(), 0u);
     for (const std::string &name : required_names()) EXPECT_NE(top(name), nullptr) << name;
+}
+
+// Every information text fits its line (the glyphs of a line all take one
+// advance), its numbers at six digits.
+TEST_F(DataContract, InformationTextsFitTheirLine)
+{
+    Movie *line = top("%Info-Text");
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->type, MOVIE_DISPLAY_TEXT);
+    float advance = 0;
+    for (const char *name : {"%Info-Text-Normal", "%Info-Text-Special"}) {
+        Movie *g = top(name);
+        ASSERT_NE(g, nullptr) << name;
+        ASSERT_EQ(g->type, MOVIE_GLYPH_SET) << name;
+        advance = std::max(advance, g->glyph_set.glyph_width);
+    }
+    Movie *samples = top("%Info-Text-Samples");
+    ASSERT_NE(samples, nullptr);
+    zeb_array *children = movie_children(samples);
+    ASSERT_NE(children, nullptr);
+    for (uint32_t i = 0; i < children->count; i++) {
+        Movie *m = static_cast<Movie *>(array_get(children, i));
+        ASSERT_EQ(m->type, MOVIE_DISPLAY_TEXT);
+        std::string text = m->display_text.text ? m->display_text.text : "";
+        for (const std::string &mark : {std::string("%Special%"), std::string("%Next-Key%"),
+                                        std::string("%Next-Scrambler%"), std::string("%Next-Castle%")}) {
+            size_t at = text.find(mark);
+            if (at != std::string::npos) text.replace(at, mark.size(), mark == "%Special%" ? "" : "100000");
+        }
+        EXPECT_LE(float(text.size()) * advance, line->display_text.rect.x) << text;
+    }
 }
 
 TEST_F(DataContract, ParametersHaveTheirShape)

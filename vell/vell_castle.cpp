@@ -11,6 +11,7 @@
 #include "vell_extras.h"
 #include "vell_params.h"
 #include "vell_store_save.h"
+#include "vell_scores.h"
 #include "vell_select.h"
 #include "vell_state.h"
 #include "zeb_draw.h"
@@ -140,9 +141,12 @@ void castle_update(void)
             movie_start(game.castle_movie, &frame_clock);
         }
         if (game.shown_score >= next_castle_at() && game.pause == PAUSE_NONE) {
+            info_text_hold();
             play_effect(castle_scroll_build("CASTLECOMPLETE", 1));
             set_pause(PAUSE_CASTLE_COMPLETE);
             game.castle++;
+            // The new castle's number shows from here.
+            game.castle_number_allowed = 1;
         }
     }
     movie_update(game.castle_movie, &frame_clock);
@@ -398,7 +402,7 @@ Movie *castle_scroll_build(const char *name, int mode)
             g->z = z;
             g->body.pos = g->body.cur_pos = Vec2{x, at.y};
             array_push(movie_children(letters), g);
-            x -= spacing;
+            x -= i > 0 ? hs_step(line.text[i - 1], line.text[i], spacing) : spacing;
         }
         if (movie_children(letters)->count == 0) array_push(movie_children(letters), movie_make_delay(1));
         array_push(movie_children(scroll),

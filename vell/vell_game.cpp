@@ -3,6 +3,7 @@
 
 #include <SDL/SDL.h>
 
+#include "vell_args.h"
 #include "vell_board.h"
 #include "vell_dict.h"
 #include "vell_menu.h"
@@ -165,6 +166,7 @@ void vell_methods_init(zeb_game_methods *table)
 {
     table->prepare = vell_prepare;
     table->title = vell_title;
+    table->parse_args = vell_parse_args;
     table->load_settings = prefs_load;
     table->load_scores = vell_load_scores;
     table->configure = vell_configure;

@@ -65,7 +65,7 @@ void csquare(unsigned k)
 
 void audio_toggle(void)
 {
-    if (audio_open) audio_on = !audio_on;
+    if (audio_open) audio_set(!audio_on);
     toggle_display_flip(AUDIO_TOGGLE);
     prefs_save();
 }
@@ -103,9 +103,9 @@ constexpr game_command_entry game_commands_table[] = {
     {"key-shield-clicked", RULE_PLAY, key_use},
     {"scrambler-shield-clicked", RULE_PLAY, scrambler_use},
     {"word-submit", RULE_PLAY, word_submit},
-    {"hints-toggle-on", RULE_HINTS, [] { hints_set(1); context_help_show(CONTEXT_HELP_FIRST_PLAY); }},
-    {"hints-toggle-off", RULE_HINTS, [] { hints_set(0); }},
-    {"disable-context-help", RULE_ANY, context_help_disable},
+    {"hints-toggle-on", RULE_HINTS, [] { hints_set(1); prefs_write(); context_help_show(CONTEXT_HELP_FIRST_PLAY); }},
+    {"hints-toggle-off", RULE_HINTS, [] { hints_set(0); prefs_write(); }},
+    {"disable-context-help", RULE_ANY, [] { context_help_disable(); prefs_write(); }},
     {"continue-context-help", RULE_ANY, context_help_continue},
     {"audio-toggle", RULE_IDLE, audio_toggle},
     {"nextlevel/castlecomplete", RULE_ANY, castle_next},
@@ -254,6 +254,7 @@ void game_update(zeb_frame_state *fs)
     possible_score_update();
     score_lists_update();
     turn_tick();
+    game_over_resume();
     game_lists_prune();
 }
 

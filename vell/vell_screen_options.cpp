@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "vell_args.h"
 #include "vell_extras.h"
 #include "vell_state.h"
 #include "vell_store_prefs.h"
@@ -59,11 +60,13 @@ void toggle_fullscreen(void)
     SDL_Surface *s = SDL_GetVideoSurface();
     video_change(s ? s->w : 800, s ? s->h : 600, 0, !zeb_full_screen);
     mark_show(screen.fullscreen, zeb_full_screen);
+    // The player's own choice, saved from now on whatever the command line said.
+    vell_args.full_screen = 0;
 }
 
 void toggle_audio(void)
 {
-    if (audio_open) audio_on = !audio_on;
+    if (audio_open) audio_set(!audio_on);
     mark_show(screen.audio, audio_on);
     toggle_display_flip(AUDIO_TOGGLE);
 }

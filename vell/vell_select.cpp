@@ -262,10 +262,20 @@ void word_submit(void)
         if (game.action_mode) turn_start();
         return;
     }
+    // Refused: a soft sound and the reason where the word would score; the
+    // selection stays for the player to extend.
     not_a_word_sound();
-    bottom_letters_clear();
-    game.possible_score = 0;
-    selection_clear();
+    word_rejected_show(selection_word(word, sizeof word) < 3 ? "Word-Too-Short" : "Word-Not-A-Word");
+}
+
+void word_rejected_show(const char *reason)
+{
+    constexpr const char *REASONS[] = {"Word-Too-Short", "Word-Not-A-Word"};
+    for (const char *name : REASONS) movie_list_remove(&game.effect_movies, name);
+    array_compact(&game.effect_movies);
+    Movie *m = movie_instantiate(require_movie(reason));
+    m->body.pos = m->body.cur_pos = param_pos("%Word-Rejected-Position");
+    play_effect(m);
 }
 
 void not_a_word_sound(void)

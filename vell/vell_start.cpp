@@ -44,6 +44,7 @@ void game_start(SavedGame *saved)
     game.bars_pending = 0;
     played_words_clear();
     castle_number_reset();
+    game.game_over_waiting = 0;
 
     game.score = saved ? saved->words[SAVE_W_SCORE] : 0;
     game.castle = saved ? saved->words[SAVE_W_CASTLE] : 0;

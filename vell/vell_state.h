@@ -113,6 +113,7 @@ struct GameState {
     uint32_t game_start_time;
     pause_state pause;
     int in_progress;
+    int game_over_waiting;       // a "game-over" came while a dialog or pause was up
     int reversed_words;
     int castle_number_allowed;
     uint32_t castle_shown;       // the castle whose number the digits show

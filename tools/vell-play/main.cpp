@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "png_write.h"
 #include "vell_bars.h"
 #include "vell_board.h"
+#include "vell_extras.h"
 #include "vell_game.h"
 #include "vell_menu.h"
 #include "vell_online.h"
@@ -310,6 +312,14 @@ void print_state(void)
     std::printf("in_progress %d\ngame_over %d\nreversed %d\nselection %s\nwords %u\nscreen %s\n", game.in_progress,
                 game.game_over_dialog ? 1 : 0, game.reversed_words, n ? word : "-", game.played_words.count,
                 top_screen_name());
+    // The castle number on display (none in the first castle).
+    std::printf("castle_shown %u\n", game.castle_digits.count ? game.castle_shown + 1 : 0);
+    // The tip (context help panel) up, by its movie's name.
+    const Movie *tip = context_help_current();
+    std::printf("tip %s\n", tip && tip->name ? tip->name : "-");
+    // The note or question over the menu (the saved game, no browser).
+    const Movie *prompt = vell_menu.prompt;
+    std::printf("prompt %s\n", prompt && prompt->name ? prompt->name : "-");
 }
 
 void print_scores(void)
@@ -451,6 +461,27 @@ void run_command(unsigned line, const PlayCommand &cmd)
         std::printf("longest_pass_ms %.1f\n", longest_pass_ms);
         longest_pass_ms = 0;
         break;
+    case PLAY_WINDOW: {
+        // What the window manager reports: the keyboard focus, or the window
+        // shown or minimised.
+        const struct {
+            const char *name;
+            Uint8 gain, state;
+        } changes[] = {{"unfocused", 0, SDL_APPINPUTFOCUS},
+                       {"focused", 1, SDL_APPINPUTFOCUS},
+                       {"minimised", 0, SDL_APPACTIVE},
+                       {"restored", 1, SDL_APPACTIVE}};
+        const auto *change = std::find_if(std::begin(changes), std::end(changes),
+                                          [&](const auto &c) { return !std::strcmp(c.name, cmd.text); });
+        if (change == std::end(changes)) script_error(line, "window takes unfocused, focused, minimised or restored");
+        SDL_Event e = {};
+        e.type = e.active.type = SDL_ACTIVEEVENT;
+        e.active.gain = change->gain;
+        e.active.state = change->state;
+        SDL_PushEvent(&e);
+        pass_after(1);
+        break;
+    }
     case PLAY_CLOSE: {
         std::fflush(stdout);
         SDL_Event e = {};
@@ -475,12 +506,16 @@ void run_script(void)
     unsigned line = 0;
     for (;;) {
         ssize_t n = getline(&buf, &cap, script_file);
+        // A termination signal (which also ends a read that waits) leaves
+        // through the game's quit at the next pass.
+        if (zeb_quit_signal) pass_after(1);
         if (n < 0) break;
         line++;
         PlayCommand cmd;
         char why[160];
         if (!play_parse_line(buf, size_t(n), &cmd, why, sizeof why)) script_error(line, why);
         run_command(line, cmd);
+        if (zeb_quit_signal) pass_after(1);
     }
     free(buf);
 }
@@ -513,6 +548,7 @@ int play_run(void)
     options.seed = seed;
     zeb_rand_seed(seed);
     std::srand(seed);
+    zeb_signals_install();
     game_methods->load_settings();
     game_methods->load_scores();
     game_methods->open_archive();

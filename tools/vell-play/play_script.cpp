@@ -44,6 +44,7 @@ constexpr VerbEntry VERBS[] = {
     {"netwait", PLAY_NETWAIT, VerbEntry::NO_ARGS},
     {"timing", PLAY_TIMING, VerbEntry::NO_ARGS},
     {"stats", PLAY_STATS, VerbEntry::NO_ARGS},
+    {"window", PLAY_WINDOW, VerbEntry::TEXT_ARG},
 };
 
 bool blank(char c)

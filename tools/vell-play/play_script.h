@@ -38,8 +38,9 @@ enum play_verb : uint8_t {
     PLAY_NETWAIT,   // passes until the online client has nothing left to send or await
     PLAY_TIMING,    // the longest pass in real time since the last timing
     PLAY_STATS,     // the player's statistics
+    PLAY_WINDOW,    // text: unfocused, focused, minimised or restored
 };
-constexpr play_verb PLAY_VERB_LAST = PLAY_STATS;
+constexpr play_verb PLAY_VERB_LAST = PLAY_WINDOW;
 
 // How autoplay picks its words.
 enum play_pick : uint8_t { PLAY_PICK_BEST = 0, PLAY_PICK_RANDOM = 1 };
