@@ -278,10 +278,5 @@ const char *dict_lookup(Dictionary *dict, const char *word, size_t length, unsig
 
 int word_is_blocked(const char *text)
 {
-    if (!text)
-        return 0;
-    for (const char *const *entry = word_blocklist; **entry; ++entry)
-        if (strcmp(*entry, text) == 0)
-            return 1;
-    return 0;
+    return rules_word_blocked(text) ? 1 : 0;
 }

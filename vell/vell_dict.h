@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rules_dict.h"
+
 struct SDL_RWops;
 
 struct DictNode {
@@ -70,6 +72,5 @@ const char *dict_lookup(Dictionary *dict, const char *word, size_t length, unsig
 // none or any other text.
 int word_is_blocked(const char *text);
 
-// The block-list: lower-case words, ending with an empty entry.
-extern const char *const word_blocklist[];
-constexpr unsigned WORD_BLOCKLIST_SIZE = 117;
+// The block-list (the rules' own, rules_dict.h).
+constexpr unsigned WORD_BLOCKLIST_SIZE = RULES_BLOCKLIST_SIZE;
