@@ -37,7 +37,12 @@ void compact(const std::vector<Loose> &loose, const int32_t roots[26], RulesDict
     out.nodes.push_back(RulesNode{0, 1});
     std::vector<int32_t> origin;  // compact index -> loose index (root: -1)
     origin.push_back(-1);
-    for (size_t at = 0; at < out.nodes.size(); at++) {
+    // Depth first: a node's children are laid out together, and the blocks
+    // of a subtree near each other, so a walk down the tree stays close.
+    std::vector<uint32_t> stack = {0};
+    while (!stack.empty()) {
+        uint32_t at = stack.back();
+        stack.pop_back();
         int32_t kids[26];
         for (int &k : kids) k = -1;
         if (origin[at] < 0) {
@@ -58,6 +63,16 @@ void compact(const std::vector<Loose> &loose, const int32_t roots[26], RulesDict
         }
         out.nodes[at].mask |= mask;
         out.nodes[at].first = mask ? first : 0;
+        for (uint32_t i = uint32_t(out.nodes.size()); i-- > first;) stack.push_back(i);
+    }
+    // Mark where the block-list's words end, so a walk needs no comparison.
+    for (const char *const *entry = word_blocklist; **entry; ++entry) {
+        uint32_t node = 0;
+        for (const char *c = *entry; *c; c++) {
+            node = *c >= 'a' && *c <= 'z' ? rules_dict_child(out, node, unsigned(*c - 'a')) : 0;
+            if (!node) break;
+        }
+        if (node) out.nodes[node].mask |= RULES_NODE_BLOCKED;
     }
 }
 

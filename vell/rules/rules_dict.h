@@ -19,10 +19,12 @@ constexpr unsigned RULES_BLOCKLIST_SIZE = 117;
 extern const char *const word_blocklist[];
 
 struct RulesNode {
-    uint32_t mask;    // bit i: a child for 'a' + i; bit 31: a word ends here
+    uint32_t mask;    // bit i: a child for 'a' + i; bit 31: a word ends here; bit 30: a block-listed word ends here
     uint32_t first;   // index of the first child (children in letter order)
 };
 constexpr uint32_t RULES_NODE_TERMINAL = 0x80000000u;
+constexpr uint32_t RULES_NODE_BLOCKED = 0x40000000u;
+constexpr uint32_t RULES_NODE_LETTERS = 0x03FFFFFFu;
 
 struct RulesDict {
     std::vector<RulesNode> nodes;   // node 0: the root above the first letters
@@ -39,6 +41,11 @@ inline uint32_t rules_dict_child(const RulesDict &d, uint32_t node, unsigned let
 inline bool rules_dict_terminal(const RulesDict &d, uint32_t node)
 {
     return (d.nodes[node].mask & RULES_NODE_TERMINAL) != 0;
+}
+// A word that counts ends at node: in the tree and not block-listed.
+inline bool rules_dict_word_ends(const RulesDict &d, uint32_t node)
+{
+    return (d.nodes[node].mask & (RULES_NODE_TERMINAL | RULES_NODE_BLOCKED)) == RULES_NODE_TERMINAL;
 }
 
 // Builds the tree from a whole word list file image. Returns false, with a

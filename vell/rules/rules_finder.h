@@ -32,9 +32,10 @@ struct RulesFound {
 
 // Scratch space reused from one run to the next (one per thread).
 struct RulesFinder {
-    std::vector<uint32_t> stamp;   // per tree node: the run that last found it
-    std::vector<uint32_t> index;   // per tree node: its entry in the result
-    uint32_t run = 0;
+    std::vector<uint32_t> keys;    // open addressing: tree node of a found word
+    std::vector<uint32_t> index;   // its entry in the result + 1 (0: a free slot)
+    std::vector<uint64_t> order;   // sort keys
+    std::vector<RulesFound> sorted;
 };
 
 // Fills out with every word of the board; returns the count.
