@@ -54,9 +54,10 @@ struct Dictionary {
 int dict_parse(const uint8_t *bytes, size_t size, Dictionary **out, char *error,
                size_t error_size);
 
-// Reads the whole stream (an archive member) and builds its dictionary; a
-// malformed word list is fatal. The stream is left open.
-Dictionary *dict_load(SDL_RWops *stream);
+// Reads the whole stream (an archive member) and builds its dictionary, and
+// the rules' form of it into rules when given; a malformed word list is
+// fatal. The stream is left open.
+Dictionary *dict_load(SDL_RWops *stream, RulesDict *rules = nullptr);
 
 void dict_free(Dictionary *dict);
 

@@ -3,8 +3,10 @@
 // While play runs, H flashes the selection of one good word on the board,
 // block after block in the order to click them, twice, with a short chime
 // ("Hint-Chime"; each block flashes with "Inline-Bonus-Flash"). The word is
-// drawn at random from the best HINT_CHOICES words the finder lists, so a
-// hint nudges rather than always giving the best play away. In the action
+// drawn at random from the best HINT_CHOICES words the finder lists that are
+// not weak (a weak word brings a slidey block), so a hint nudges rather than
+// always giving the best play away; on a board of weak words only, from the
+// best HINT_CHOICES of those. In the action
 // mode a hint costs HINT_COST_MS off the turn; a turn with no more than that
 // left runs out at the next update. With no word on the board the
 // not-a-word sound answers and nothing flashes.

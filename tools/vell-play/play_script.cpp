@@ -168,7 +168,8 @@ int play_parse_line(const char *line, size_t n, PlayCommand *out, char *error, s
         std::string_view pick = next_word(&s);
         if (pick.empty() || pick == "best") out->b = PLAY_PICK_BEST;
         else if (pick == "random") out->b = PLAY_PICK_RANDOM;
-        else return fail(error, error_size, "expected best or random after the number of words");
+        else if (pick == "steady") out->b = PLAY_PICK_STEADY;
+        else return fail(error, error_size, "expected best, random or steady after the number of words");
         break;
     }
     }

@@ -154,6 +154,7 @@ void play_soak(unsigned line, uint32_t count, bool games, play_pick pick)
             if (s.words % REPORT_EVERY == 0) std::printf("words %u games %u rss %ld\n", s.words, s.games, rss_kb());
             break;
         case STEP_SCRAMBLER:
+        case STEP_KEY:
         case STEP_TIMEOUT:
         case STEP_AGAIN:
             break;
