@@ -30,6 +30,7 @@ constexpr VerbEntry VERBS[] = {
     {"state", PLAY_STATE, VerbEntry::NO_ARGS},
     {"words", PLAY_WORDS, VerbEntry::NO_ARGS},
     {"save", PLAY_SAVE, VerbEntry::TEXT_ARG},
+    {"record", PLAY_RECORD, VerbEntry::TEXT_ARG},
     {"shot", PLAY_SHOT, VerbEntry::TEXT_ARG},
     {"quit", PLAY_QUIT, VerbEntry::NO_ARGS},
     {"scores", PLAY_SCORES, VerbEntry::NO_ARGS},

@@ -24,6 +24,7 @@ enum play_verb : uint8_t {
     PLAY_STATE,
     PLAY_WORDS,
     PLAY_SAVE,      // text: file
+    PLAY_RECORD,    // text: file
     PLAY_SHOT,      // text: file
     PLAY_QUIT,
     PLAY_SCORES,

@@ -8,6 +8,9 @@
 //       --record DIR writes each game's record as DIR/seed-N.record.
 //   vell-rules [--wad FILE] replay FILE
 //       replays a game record and prints its final state and words.
+//   vell-rules [--wad FILE] codes FILE
+//       replays a game record and prints the final board's block codes as
+//       vell-play's codes does.
 //
 // The word list is the one of data.wad (default: the program's folder).
 #include <cstdio>
@@ -31,7 +34,8 @@ int usage(void)
     std::fprintf(stderr,
                  "usage: vell-rules [--wad FILE] play [best|steady] [--seeds A-B] [--goal POINTS] [--action]"
                  " [--words N] [--record DIR]\n"
-                 "       vell-rules [--wad FILE] replay FILE\n");
+                 "       vell-rules [--wad FILE] replay FILE\n"
+                 "       vell-rules [--wad FILE] codes FILE\n");
     return 2;
 }
 
@@ -110,7 +114,7 @@ int play(const RulesDict &dict, int argc, char **argv)
     return failed ? 1 : 0;
 }
 
-int replay(const RulesDict &dict, const char *path)
+int replay(const RulesDict &dict, const char *path, bool codes)
 {
     std::ifstream in(path);
     if (!in) {
@@ -128,8 +132,15 @@ int replay(const RulesDict &dict, const char *path)
     RulesState s;
     std::vector<std::string> words;
     size_t applied = rules_replay(rec, &dict, RulesParams{}, s, &words);
-    print_state(s);
-    for (const std::string &w : words) std::printf("%s\n", w.c_str());
+    if (codes) {
+        // The board as vell-play's codes prints it: a row a line, hexadecimal.
+        for (unsigned r = 0; r < RULES_ROWS; r++)
+            for (unsigned c = 0; c < RULES_COLUMNS; c++)
+                std::printf("%s%04x%s", c ? " " : "", unsigned(s.blocks[rules_cell(c, r)]), c == RULES_COLUMNS - 1 ? "\n" : "");
+    } else {
+        print_state(s);
+        for (const std::string &w : words) std::printf("%s\n", w.c_str());
+    }
     if (applied != rec.moves.size()) {
         std::fprintf(stderr, "vell-rules: %s: move %zu refused\n", path, applied + 1);
         return 1;
@@ -155,6 +166,7 @@ int main(int argc, char **argv)
     RulesDict dict;
     if (!bridge_dict_from_wad(wad.c_str(), dict)) return 1;
     if (!std::strcmp(argv[i], "play")) return play(dict, argc - i - 1, argv + i + 1);
-    if (!std::strcmp(argv[i], "replay") && i + 2 == argc) return replay(dict, argv[i + 1]);
+    if (!std::strcmp(argv[i], "replay") && i + 2 == argc) return replay(dict, argv[i + 1], false);
+    if (!std::strcmp(argv[i], "codes") && i + 2 == argc) return replay(dict, argv[i + 1], true);
     return usage();
 }

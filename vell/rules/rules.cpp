@@ -701,26 +701,54 @@ void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m,
     }
 }
 
-uint64_t rules_word_bound(const char *word)
+uint64_t rules_word_bound(const char *word, size_t length)
 {
-    // Every block a bonus at its best: a Boner-3x (word times 3) on up to
-    // eight blocks, the rest at most times 3 on their letters or 100 added.
-    size_t len = std::strlen(word);
-    unsigned blocks = 0, chars = 0;
-    uint64_t letters = 0;
-    for (size_t i = 0; i < len; i++) {
+    // Every character its own block worth its letter's points, sorted so the
+    // letter multipliers go to the best letters.
+    uint64_t points[RULES_WORD_MAX];
+    if (length == 0 || length > RULES_WORD_MAX) return 0;
+    for (size_t i = 0; i < length; i++) {
         if (word[i] < 'a' || word[i] > 'z') return 0;
-        unsigned l = unsigned(word[i] - 'a');
-        blocks++;
-        chars++;
-        letters += uint64_t(LETTER_POINTS[l]) * 15 * 3 + 100;
-        if (l == Q && i + 1 < len && word[i + 1] == 'u') {
-            i++;
-            chars++;
-        }
+        points[i] = uint64_t(LETTER_POINTS[word[i] - 'a']) * 15;
     }
-    unsigned bonus_blocks = blocks < RULES_BONUS_ON_BOARD_MAX ? blocks : RULES_BONUS_ON_BOARD_MAX;
-    uint64_t mult = 1;
-    for (unsigned i = 0; i < bonus_blocks; i++) mult *= 3;
-    return mult * letters * 2 * rules_length_factor(chars);
+    std::sort(points, points + length, [](uint64_t a, uint64_t b) { return a > b; });
+    uint64_t line = length >= 5 ? 2 : 1;
+    uint64_t lf = rules_length_factor(unsigned(length));
+    // Counts of bonus kinds in the order 3x letter, 2x letter, +100, +50,
+    // 2x word, 3x word; every split within the caps is tried.
+    auto best_over = [&](const unsigned caps[6], unsigned total) {
+        uint64_t best = 0;
+        unsigned c[6];
+        auto score = [&]() {
+            uint64_t letters = 0;
+            for (size_t i = 0; i < length; i++) {
+                uint64_t mult = i < c[0] ? 3 : i < size_t(c[0]) + c[1] ? 2 : 1;
+                letters += points[i] * mult;
+            }
+            uint64_t word_mult = 1;
+            for (unsigned i = 0; i < c[4]; i++) word_mult *= 2;
+            for (unsigned i = 0; i < c[5]; i++) word_mult *= 3;
+            return word_mult * (letters + 100u * c[2] + 50u * c[3]) * line * lf;
+        };
+        auto walk = [&](auto &&self, unsigned kind, unsigned left) -> void {
+            if (kind == 6) {
+                best = std::max(best, score());
+                return;
+            }
+            for (c[kind] = 0; c[kind] <= std::min(caps[kind], left); c[kind]++) self(self, kind + 1, left - c[kind]);
+        };
+        walk(walk, 0, total);
+        return best;
+    };
+    unsigned blocks = unsigned(length);
+    // Bonus blocks dealt after falls: at most 8 on the board; of each kind
+    // only the strongest matter (3x letter over 2x, 3x word over 2x, and
+    // +100 over +50 never loses).
+    const unsigned any[6] = {8, 0, 8, 0, 0, 8};
+    uint64_t best = best_over(any, std::min(blocks, RULES_BONUS_ON_BOARD_MAX));
+    // The centre special strips the board and deals 4 each of 3x word, +100,
+    // 2x letter and 3x letter into the corner rings.
+    const unsigned corners[6] = {4, 4, 4, 0, 0, 4};
+    best = std::max(best, best_over(corners, std::min(blocks, 16u)));
+    return best;
 }

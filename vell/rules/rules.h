@@ -203,6 +203,10 @@ RulesCheck rules_check(const RulesState &s, const RulesDict *dict, const uint8_t
 // held, a timeout outside the action mode, anything after game over.
 void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m, const RulesParams &p,
                  RulesState &out, RulesResult &r);
-// The highest score a word of this text can earn on any board (bonus blocks
-// at their best, a line, its length): the bound a score service checks.
-uint64_t rules_word_bound(const char *word);
+// The highest score any selection spelling word (length lower-case
+// letters) could earn on any board: every character its own block worth its
+// letter's points, at most 8 bonus blocks of any kinds or the centre
+// special's 16 put where they count most, a line from 5 characters on, the
+// length factor. 0 for text that is not lower-case letters. The bound the
+// score service checks a reported word's score against.
+uint64_t rules_word_bound(const char *word, size_t length);
