@@ -14,11 +14,17 @@
 #include <string>
 
 struct Cell;
+struct SavedGame;
 
 // A new game dealt from seed.
 void record_new(uint32_t seed, bool action, bool reversed);
-// A game resumed from a saved game: the record cannot be replayed.
-void record_from_board(void);
+// A game resumed from a saved game: the record in memory, else the one of
+// "vm.record", is replayed from its seed through the rules and kept when it
+// gives the saved game's block codes, score and words; the rules' generator
+// then goes on from where the replay left it (*rng). Otherwise the record
+// starts from the board (it cannot be replayed) and *rng is left as it is.
+// Returns 1 when the record was kept.
+int record_resume(const SavedGame *saved, uint32_t *rng);
 void record_word(const Cell *cells, uint32_t count);
 void record_word_settled(void);
 void record_key(void);

@@ -84,7 +84,7 @@ void game_start(SavedGame *saved)
     uint32_t seed = !saved && zeb_seed_given && !game.dealt ? zeb_seed
                                                             : uint32_t(zeb_rand()) << 15 ^ uint32_t(zeb_rand());
     game.rules_rng = seed;
-    if (saved) record_from_board();
+    if (saved) record_resume(saved, &game.rules_rng);
     else record_new(seed, game.action_mode != 0, game.reversed_words != 0);
     if (!saved) game.dealt = 1;
     for (unsigned c = 0; c < BOARD_COLUMNS; c++)

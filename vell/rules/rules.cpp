@@ -489,6 +489,25 @@ void apply_key(Apply &a, const RulesMove &m)
     a.ev(EV_BAR_UNFORMED, 0, 0, 0, s.bars_formed);
 }
 
+// A game saved and resumed starts over from its saved fields: the counter
+// at the score, nothing pending, no last word, the bars formed again (which
+// strips the blocks they lock, as forming does) and a new turn.
+void apply_resume(Apply &a)
+{
+    RulesState &s = a.s;
+    a.r.ok = true;
+    s.shown = s.score;
+    s.key_pending = s.scrambler_pending = 0;
+    s.bonus_pending = s.slidey_pending = 0;
+    s.last_removal[0] = s.last_removal[1] = 0;
+    s.last_centre_special = s.last_has_slide = 0;
+    s.bars_pending += s.bars_formed + s.bars_forming;
+    s.bars_formed = s.bars_forming = 0;
+    if (s.bars_pending > RULES_BARS_MAX) s.bars_pending = RULES_BARS_MAX;
+    if (s.bars_pending) bars_form(a);
+    turn_start(a);
+}
+
 void apply_scrambler(Apply &a, const RulesMove &m)
 {
     RulesState &s = a.s;
@@ -679,8 +698,13 @@ void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m,
         return;
     }
     out = s;
-    if (s.game_over || rules_bars_full(s)) return;
     Apply a{out, p, r};
+    if (m.kind == MOVE_RESUME) {
+        apply_resume(a);  // a finished game may be saved and resumed too
+        game_over_check(a);
+        return;
+    }
+    if (s.game_over || rules_bars_full(s)) return;
     switch (m.kind) {
     case MOVE_WORD: apply_word(a, dict, m); break;
     case MOVE_KEY:

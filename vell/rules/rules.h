@@ -11,7 +11,8 @@
 //   rules_new_game   a new game from a seed and a mode
 //   rules_check      what a selection shows: valid, its word, its score
 //   rules_apply      a move (a word, the key, the scrambler, a turn running
-//                    out) applied to a state: the new state plus the events
+//                    out, a resume from the saved game) applied to a state:
+//                    the new state plus the events
 //
 // Where a rule depends on the counter on display (the castle and stage of a
 // played word, shields appearing as the counter passes their thresholds, the
@@ -94,6 +95,7 @@ enum rules_move_kind : uint8_t {
     MOVE_KEY,
     MOVE_SCRAMBLER,
     MOVE_TIMEOUT,
+    MOVE_RESUME,  // the game was saved and resumed: what was pending is dropped
 };
 
 struct RulesMove {

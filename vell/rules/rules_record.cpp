@@ -6,7 +6,7 @@
 
 namespace {
 
-const char *const KIND_NAMES[] = {"new", "word", "key", "scrambler", "timeout"};
+const char *const KIND_NAMES[] = {"new", "word", "key", "scrambler", "timeout", "resume"};
 
 void append_u32(std::string &s, const char *key, uint32_t v)
 {
@@ -44,7 +44,7 @@ std::string rules_record_write(const RulesRecord &rec)
     s += rec.action ? "mode action\n" : "mode relaxed\n";
     if (rec.reversed) s += "reversed 1\n";
     for (const RulesMove &m : rec.moves) {
-        if (m.kind == MOVE_NEW_GAME || m.kind > MOVE_TIMEOUT) continue;
+        if (m.kind == MOVE_NEW_GAME || m.kind > MOVE_RESUME) continue;
         s += KIND_NAMES[m.kind];
         for (unsigned i = 0; m.kind == MOVE_WORD && i < m.count; i++) {
             s += ' ';
@@ -112,6 +112,8 @@ bool rules_record_read(std::string_view text, RulesRecord &rec, std::string &err
             m.kind = MOVE_SCRAMBLER;
         } else if (t[0] == "timeout") {
             m.kind = MOVE_TIMEOUT;
+        } else if (t[0] == "resume") {
+            m.kind = MOVE_RESUME;
         } else {
             return fail("unknown line");
         }

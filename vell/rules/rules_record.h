@@ -10,6 +10,7 @@
 //   key                     (the key spent on the last bar)
 //   scrambler
 //   timeout at 75000        (an action turn ran out)
+//   resume                  (the game was saved and resumed)
 //
 // "shown N" and "after N" are the counter on display when the move was made
 // and when its falls ended, where it had not caught up with the score; "at
