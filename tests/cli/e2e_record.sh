@@ -1,11 +1,12 @@
 #!/bin/bash
 # End to end: the same seed and the same moves give the same game in the
 # real game (in a virtual X display), in vell-play and in the rules core
-# alone. vell-play plays twelve words from seed 5 and writes their record;
+# alone. vell-play plays twelve random words from seed 5 and writes their record;
 # vell-castle --seed 5 gets the same clicks in its window; after quitting the
-# game from its menu (which saves the game) the saved game's block codes must equal
-# vell-play's `codes`, and the game's own record ("vm.record") replayed by
-# vell-rules must give them too.
+# game from its menu (which saves the game), the saved game's block codes
+# must equal vell-play's `codes`, the game's own record ("vm.record")
+# replayed by vell-rules must give them too, and both records must hold the
+# same words.
 #
 #   tests/cli/e2e_record.sh BIN_DIR      (BIN_DIR holds vell-castle, vell-play, vell-rules, vell-save, data.wad)
 set -uo pipefail
@@ -18,7 +19,7 @@ fail() { echo "e2e_record: FAIL: $*" >&2; exit 1; }
 for tool in vell-castle vell-play vell-rules vell-save; do
     [ -x "$bin/$tool" ] || skip "no $tool in $bin"
 done
-for tool in Xvfb xdotool xdpyinfo import; do
+for tool in Xvfb xdotool xdpyinfo import compare; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 bin=$(cd "$bin" && pwd)
@@ -41,7 +42,7 @@ cp "$work/data/vell-castle/vm.cnf" "$work/play/vell-castle/vm.cnf"
 # Block codes as "code C R HEX" lines from the rows vell-play and vell-rules print.
 as_code_lines() { awk '{ for (c = 1; c <= NF; c++) printf "code %d %d %s\n", c - 1, NR - 1, $c }'; }
 
-printf 'new\nsettle\nautoplay 12 best\nrecord %s\ncodes\n' "$work/play.record" |
+printf 'new\nshot %s\nsettle\nautoplay 12 random\nrecord %s\ncodes\n' "$work/play.png" "$work/play.record" |
     "$bin/vell-play" --wad "$bin/data.wad" --data-dir "$work/play" --seed 5 >"$work/play.out" || fail "vell-play failed"
 tail -n 10 "$work/play.out" | as_code_lines >"$work/play.codes"
 [ "$(wc -l <"$work/play.codes")" = 100 ] || fail "vell-play printed no codes"
@@ -61,10 +62,21 @@ for _ in $(seq 60); do
     awk -v s="$(sky "$work/menu.png")" 'BEGIN { exit !(s > 0.05) }' && break
 done
 sleep 1.5
-xdotool mousemove 200 259 2>/dev/null
-sleep 0.3
-xdotool click 1 2>/dev/null
-sleep 3
+started=""
+for _ in $(seq 20); do
+    # Over the button first, so that it takes the press as a click.
+    xdotool mousemove 200 259 2>/dev/null
+    sleep 0.3
+    xdotool click 1 2>/dev/null
+    sleep 1
+    import -window root "$work/game.png" 2>/dev/null || continue
+    diff=$(compare -metric AE -crop 392x392+55+103 "$work/game.png" "$work/play.png" null: 2>&1)
+    if [ "${diff%% *}" = "0" ]; then
+        started=1
+        break
+    fi
+done
+[ -n "$started" ] || fail "the game's first board is not vell-play's"
 
 # The record's words, clicked cell by cell (cell centres: 75 + 39 c, 123 + 39 r),
 # then Enter. The game writes its record when a word's falls end: the next
@@ -103,9 +115,19 @@ save="$work/data/vell-castle/vm.save"
 [ -f "$record" ] || fail "no vm.record beside the saved game"
 "$bin/vell-save" dump "$save" | grep '^code ' | sort >"$work/game.codes"
 sort "$work/play.codes" >"$work/play.sorted"
+# The game's own record replayed by the rules gives the saved board.
+"$bin/vell-rules" --wad "$bin/data.wad" codes "$record" | as_code_lines | sort >"$work/core.codes"
+diff -q "$work/core.codes" "$work/game.codes" >/dev/null ||
+    fail "the game's record replayed by the rules gives other codes than its saved game: $(diff "$work/core.codes" "$work/game.codes" | head -4 | tr '\n' ' ')"
+# vell-play's record replayed by the rules gives vell-play's board.
+"$bin/vell-rules" --wad "$bin/data.wad" codes "$work/play.record" | as_code_lines | sort >"$work/core-play.codes"
+diff -q "$work/core-play.codes" "$work/play.sorted" >/dev/null || fail "vell-play's record replayed by the rules gives other codes"
+# The same twelve words were played.
+[ "$(grep '^word ' "$record" | sed 's/ \(shown\|after\|at\) .*//')" = \
+  "$(grep '^word ' "$work/play.record" | sed 's/ \(shown\|after\|at\) .*//')" ] || fail "the game's record holds other words than vell-play's"
+# The same words give the same board. (The counter on display, which rolls a
+# step per frame, decides when shields appear; random words keep these
+# twelve below the first shield, so the frame rate cannot matter.)
 diff -q "$work/game.codes" "$work/play.sorted" >/dev/null ||
     fail "the saved game's codes differ from vell-play's: $(diff "$work/game.codes" "$work/play.sorted" | head -4 | tr '\n' ' ')"
-"$bin/vell-rules" --wad "$bin/data.wad" codes "$record" | as_code_lines | sort >"$work/core.codes"
-diff -q "$work/core.codes" "$work/play.sorted" >/dev/null || fail "the game's record replayed by the rules gives other codes"
-[ "$(grep -c '^word ' "$record")" = 12 ] || fail "the game's record does not hold twelve words"
 echo "e2e_record: the same twelve words give the same board in vell-castle, vell-play and the rules core"
