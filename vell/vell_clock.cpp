@@ -1,6 +1,8 @@
 // vell_clock: the action clock.
 #include "vell_clock.h"
 
+#include "vell_record.h"
+
 #include <cmath>
 #include <string_view>
 
@@ -58,6 +60,7 @@ void turn_tick(void)
 void turn_timeout(void)
 {
     if (bars_full()) return;
+    record_timeout();
     selection_clear();
     bottom_letters_clear();
     game.possible_score = 0;

@@ -20,6 +20,7 @@ struct KnownPath {
 KnownPath known[] = {{PREFS_FILE, nullptr},
                      {SCORES_FILE, nullptr},
                      {SAVE_FILE, nullptr},
+                     {RECORD_FILE, nullptr},
                      {STATS_FILE, nullptr},
                      {STATS_DAMAGED_FILE, nullptr}};
 
@@ -44,4 +45,5 @@ const char *game_file_path(const char *file)
 void save_delete(void)
 {
     if (const char *path = game_file_path(SAVE_FILE)) delete_file(path);
+    if (const char *path = game_file_path(RECORD_FILE)) delete_file(path);
 }

@@ -28,6 +28,7 @@
 #include "zeb_video.h"
 
 Dictionary *vell_dictionary = nullptr;
+RulesDict vell_rules_dict;
 snd_id vell_not_a_word = {nullptr, SND_ID_NONE, 0};
 zeb_array vell_preload_surfaces = {0, 0, 0, nullptr};
 SurfaceEntry *vell_splash_surfaces[2] = {nullptr, nullptr};
@@ -110,7 +111,7 @@ void vell_load_data(void)
     SDL_RWops *stream = wad_stream(entry);
     if (!stream) zeb_fatal("Not found: %s", VELL_WORD_LIST);
     if (vell_dictionary) dict_free(vell_dictionary);
-    vell_dictionary = dict_load(stream);
+    vell_dictionary = dict_load(stream, &vell_rules_dict);
     SDL_RWclose(stream);
     board_layout();
 }

@@ -10,7 +10,7 @@
 //   configure    registers what the game loads itself: the splash's two
 //                images, the score digits (archive pattern VELL_SCORE_PATTERN),
 //                the not-a-word sound; names the window icon
-//   load_data    parent first; the word list into vell_dictionary
+//   load_data    parent first; the word list into vell_dictionary and vell_rules_dict
 //   load_movies  parent first; then the images registered by configure and,
 //                unless audio is off, the not-a-word sound
 //   bind_movies  parent first; the board's definitions and parameters
@@ -29,6 +29,7 @@
 
 struct zeb_game_methods;
 struct Dictionary;
+struct RulesDict;
 struct SurfaceEntry;
 
 constexpr const char *VELL_TITLE = "Vell Castle";
@@ -69,6 +70,7 @@ extern const vell_pool_prime vell_pool_primes[];
 
 // What load_data and configure leave for the game.
 extern Dictionary *vell_dictionary;      // the word list, for the process's life
+extern RulesDict vell_rules_dict;        // the same word list in the rules' form
 extern snd_id vell_not_a_word;           // the not-a-word sound
 // Surfaces loaded after the movies (SurfaceEntry pointers, ZEB_PTR): the
 // score digits, in archive order.

@@ -1,7 +1,9 @@
 // vell_hint: the hint behind the key H.
 #include "vell_hint.h"
 
+#include "rules_ai.h"
 #include "vell_board.h"
+#include "vell_bridge.h"
 #include "vell_finder.h"
 #include "vell_select.h"
 #include "vell_state.h"
@@ -63,7 +65,13 @@ void hint_show(void)
         not_a_word_sound();
         return;
     }
-    uint32_t choices = n < HINT_CHOICES ? n : HINT_CHOICES;
+    // The best few words that are not weak (the list runs best first, so they
+    // lead it); on a board of weak words only, the best few of those.
+    RulesState state = bridge_state();
+    uint32_t strong = 0;
+    while (strong < n && strong < HINT_CHOICES && !rules_ai_weak(state, array_item<FoundWord>(&found, strong)->score))
+        strong++;
+    uint32_t choices = strong ? strong : (n < HINT_CHOICES ? n : HINT_CHOICES);
     last = *array_item<FoundWord>(&found, uint32_t(rand_int(int(choices))));
     have_last = true;
     finder_free(&found);

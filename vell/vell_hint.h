@@ -5,8 +5,10 @@
 // ("Hint-Chime"; each block flashes with "Inline-Bonus-Flash"), a block every
 // HINT_STEP_MS (HINT_STEP_SLOW_MS with the preference "slow"), so the eye can
 // follow the word. The word is
-// drawn at random from the best HINT_CHOICES words the finder lists, so a
-// hint nudges rather than always giving the best play away. In the action
+// drawn at random from the best HINT_CHOICES words the finder lists that are
+// not weak (a weak word brings a slidey block), so a hint nudges rather than
+// always giving the best play away; on a board of weak words only, from the
+// best HINT_CHOICES of those. In the action
 // mode a hint costs HINT_COST_MS off the turn; a turn with no more than that
 // left runs out at the next update. With no word on the board the
 // not-a-word sound answers and nothing flashes.

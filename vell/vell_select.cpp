@@ -1,6 +1,9 @@
 // vell_select: the letter supply and the player's selection.
 #include "vell_select.h"
 
+#include "rules.h"
+#include "vell_record.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -112,11 +115,11 @@ unsigned letter_for_value(unsigned n)
 Movie *letter_draw(int bonus_chance)
 {
     unsigned total = letter_total();
-    unsigned n = unsigned(rand_int(int(total)));
+    unsigned n = unsigned(rules_rand_int(game.rules_rng, int(total)));
     unsigned i = letter_for_value(n);
     if (bonus_chance && game.slidey_pending == 0 && game.bonus_pending == 0) {
         float d = float(param_dur("%Boner-Any-Odds"));
-        if (rand_float(d) <= 1.0f) game.bonus_pending++;
+        if (rules_rand_float(game.rules_rng, d) <= 1.0f) game.bonus_pending++;
     }
     return letter_definition(i);
 }
@@ -255,6 +258,7 @@ void word_submit(void)
     if (game.selection.count == 0) return;
     char word[32];
     if (selection_word(word, sizeof word) > 0 && word_validate(1)) {
+        record_word(array_item<Cell>(&game.selection, 0), game.selection.count);
         word_accept();
         selection_clear();
         bottom_letters_clear();

@@ -47,6 +47,7 @@
 #include "vell_screen_game.h"
 #include "vell_select.h"
 #include "vell_start.h"
+#include "vell_record.h"
 #include "vell_state.h"
 #include "vell_store_prefs.h"
 #include "vell_store_stats.h"
@@ -440,6 +441,14 @@ void run_command(unsigned line, const PlayCommand &cmd)
     case PLAY_CODES: print_codes(); break;
     case PLAY_STATE: print_state(); break;
     case PLAY_WORDS: print_words(); break;
+    case PLAY_RECORD: {
+        std::string text = record_text();
+        if (text.empty()) script_error(line, "the game in progress has no record (resumed from a saved game)");
+        FILE *f = std::fopen(cmd.text, "w");
+        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) script_error(line, "cannot write the record");
+        std::fclose(f);
+        break;
+    }
     case PLAY_SAVE:
         if (!game.in_progress) script_error(line, "no game in progress to save");
         if (!save_write(cmd.text)) script_error(line, "cannot write the saved game");
