@@ -72,6 +72,7 @@ echo "e2e_signals: vell-play saves and ends on SIGTERM, SIGINT and SIGHUP"
 
 # --- the real game
 [ -x "$bin/vell-castle" ] || skip "no vell-castle in $bin"
+[ -f "$bin/data.wad" ] || skip "no data.wad in $bin for the real game (the sanitizer and fuzz builds have none)"
 for tool in Xvfb xdotool import compare; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done

@@ -17,6 +17,7 @@ fail() {
 }
 skip() { echo "window_sizes: skipped: $*"; exit 0; }
 [ -x "$bin/vell-castle" ] && [ -x "$bin/vell-art" ] && [ -x "$bin/zeb-sharpness" ] || skip "tools missing in $bin"
+[ -f "$bin/data.wad" ] || skip "no data.wad in $bin (the sanitizer and fuzz builds have none)"
 for tool in Xvfb xdotool import convert compare; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
