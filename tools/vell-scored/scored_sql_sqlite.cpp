@@ -2,29 +2,84 @@
 // write-ahead log before the answer goes out, so a killed process loses none;
 // synchronous=NORMAL leaves the last ones to the operating system's cache, so
 // a power cut may (a full fsync per answer would cap the service at the
-// disk's flush rate). The write-ahead log is copied into the database by the
-// writer's own automatic checkpoints (every 1000 pages), and a log that grew
-// past 16 MB is cut back to that size once it restarts, so it stays bounded
-// under any rate of writes.
+// disk's flush rate). The write-ahead log is copied into the database by a
+// thread of the connection's own, on a connection of its own, every
+// CHECKPOINT_PAGES pages, so that the writer does not wait for the disk's
+// flushes; the writer itself checkpoints what is left once the log holds
+// BACKSTOP_PAGES (the copy it then makes is short), which lets the log
+// restart from its beginning, and a log that grew past 16 MB is cut back to
+// that size once it restarts, so it stays bounded under any rate of writes.
 #include "scored_sql.h"
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace {
 
+constexpr int CHECKPOINT_PAGES = 500;
+constexpr int BACKSTOP_PAGES = 4000;
+
+// The thread copying a connection's write-ahead log into the database.
+struct Checkpointer {
+    std::string path;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool due = false, stopping = false;
+    std::thread thread;
+};
+
 struct SqliteConn {
     sqlite3 *db;
-    // Prepared statements by the address of their text (the store's constants).
-    std::unordered_map<const char *, sqlite3_stmt *> statements;
+    // Prepared statements by their text.
+    std::unordered_map<std::string, sqlite3_stmt *> statements;
+    Checkpointer checkpointer;
 };
+
+void checkpoint_loop(Checkpointer *c)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(c->path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    std::unique_lock<std::mutex> hold(c->lock);
+    while (true) {
+        c->wake.wait(hold, [c] { return c->due || c->stopping; });
+        if (c->stopping) break;
+        c->due = false;
+        hold.unlock();
+        // Passive: it copies what no reader still needs and never blocks the writer.
+        if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        hold.lock();
+    }
+    sqlite3_close(db);
+}
+
+// After every commit: pages is the write-ahead log's length.
+int on_commit(void *context, sqlite3 *db, const char *name, int pages)
+{
+    auto *c = static_cast<Checkpointer *>(context);
+    if (pages >= BACKSTOP_PAGES) {
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    if (pages < CHECKPOINT_PAGES) return SQLITE_OK;
+    std::lock_guard<std::mutex> hold(c->lock);
+    if (!c->thread.joinable()) c->thread = std::thread(checkpoint_loop, c);
+    c->due = true;
+    c->wake.notify_one();
+    return SQLITE_OK;
+}
 
 const char *const SQLITE_SETTINGS[] = {
     "PRAGMA journal_mode=WAL",
     "PRAGMA synchronous=NORMAL",
-    "PRAGMA wal_autocheckpoint=1000",
     "PRAGMA journal_size_limit=16777216",
     "PRAGMA foreign_keys=ON",
     nullptr,
@@ -55,13 +110,22 @@ void *sqlite_connect(const char *where, std::string *error)
     }
     // Other processes on the same file wait for each other's writes.
     sqlite3_busy_timeout(db, 5000);
-    return new SqliteConn{db, {}};
+    auto *c = new SqliteConn{db, {}, {}};
+    c->checkpointer.path = where;
+    sqlite3_wal_hook(db, on_commit, &c->checkpointer);
+    return c;
 }
 
 void sqlite_disconnect(void *conn)
 {
     auto *c = static_cast<SqliteConn *>(conn);
     if (!c) return;
+    {
+        std::lock_guard<std::mutex> hold(c->checkpointer.lock);
+        c->checkpointer.stopping = true;
+    }
+    c->checkpointer.wake.notify_one();
+    if (c->checkpointer.thread.joinable()) c->checkpointer.thread.join();
     for (auto &entry : c->statements) sqlite3_finalize(entry.second);
     sqlite3_close(c->db);
     delete c;
@@ -76,7 +140,9 @@ int sqlite_run(void *conn, const char *sql, const SqlValue *values, size_t count
                std::string *error)
 {
     auto *c = static_cast<SqliteConn *>(conn);
-    sqlite3_stmt *&st = c->statements[sql];
+    auto found = c->statements.find(sql);
+    if (found == c->statements.end()) found = c->statements.emplace(sql, nullptr).first;
+    sqlite3_stmt *&st = found->second;
     if (!st && sqlite3_prepare_v2(c->db, sql, -1, &st, nullptr) != SQLITE_OK) {
         *error = sqlite3_errmsg(c->db);
         c->statements.erase(sql);

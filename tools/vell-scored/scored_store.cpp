@@ -5,10 +5,14 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "scored_sql.h"
+
+struct StoreJob;
 
 struct Store {
     const SqlBackend *sql;
@@ -17,6 +21,14 @@ struct Store {
     std::condition_variable freed;
     std::vector<void *> idle;  // connections not in use
     std::string where;
+    std::string select_session;  // SELECT_SESSION with the backend's row lock
+    // With one connection (SQLite), the writes of every thread waiting for it
+    // go together in one transaction: one thread at a time leads, runs the
+    // jobs queued so far and answers them all at the commit.
+    std::mutex batch_lock;
+    std::condition_variable batch_done;
+    std::vector<StoreJob *> queue;
+    bool leading = false;
 };
 
 namespace {
@@ -83,25 +95,27 @@ constexpr const char *SELECT_CURRENT =
     " ORDER BY score DESC, reported ASC, id ASC LIMIT 33";
 constexpr const char *SELECT_BEST = "SELECT name, location, word, score FROM best ORDER BY score DESC, play ASC LIMIT 33";
 
+} // namespace
+
 // A connection for the length of one call.
-struct Lease {
+struct StoreLease {
     Store *store;
     void *conn;
-    explicit Lease(Store *s) : store(s), conn(nullptr)
+    explicit StoreLease(Store *s) : store(s), conn(nullptr)
     {
         std::unique_lock<std::mutex> hold(s->lock);
         s->freed.wait(hold, [s] { return !s->idle.empty(); });
         conn = s->idle.back();
         s->idle.pop_back();
     }
-    ~Lease()
+    ~StoreLease()
     {
         std::lock_guard<std::mutex> hold(store->lock);
         store->idle.push_back(conn);
         store->freed.notify_one();
     }
-    Lease(const Lease &) = delete;
-    Lease &operator=(const Lease &) = delete;
+    StoreLease(const StoreLease &) = delete;
+    StoreLease &operator=(const StoreLease &) = delete;
 
     bool run(const char *sql, std::initializer_list<SqlValue> values, SqlRows *rows = nullptr)
     {
@@ -136,6 +150,24 @@ struct Lease {
         return true;
     }
 };
+
+// One write of a request: its work, run inside a transaction the store opens
+// and commits (one transaction may hold the jobs of several threads), and
+// what came of it.
+struct StoreJob {
+    std::function<StoreResult(StoreLease &)> work;
+    int64_t now_ms = 0;
+    ReportTables *tables = nullptr;  // a report's: filled once its work is done
+    bool best = false;               // the best table too
+    int64_t session = -1;            // the reporting session's row, set by the work
+    StoreResult result = STORE_FAILED;
+    std::string error;               // the database's message when it failed
+    bool done = false;
+};
+
+namespace {
+
+using Lease = StoreLease;
 
 // Runs op on a leased connection; when it failed because the connection
 // was lost, once more on a new one.
@@ -240,6 +272,94 @@ bool prepare_schema(const SqlBackend *sql, void *conn, std::string *error)
     return run("COMMIT") || fail();
 }
 
+// Runs jobs in one transaction, each behind a savepoint of its own when there
+// are several (one that fails takes back only its own changes), then reads
+// the tables the reports answer with once, after all their changes, and
+// commits. A result stands only once the commit succeeded.
+void run_jobs(Lease &db, StoreJob *const *jobs, size_t count)
+{
+    auto fail_all = [&] {
+        db.fail();
+        for (size_t i = 0; i < count; i++) jobs[i]->result = STORE_FAILED, jobs[i]->error = last_error;
+    };
+    if (!db.begin()) return fail_all();
+    bool reports = false, best = false;
+    int64_t now = 0;
+    for (size_t i = 0; i < count; i++) {
+        StoreJob *j = jobs[i];
+        bool alone = count == 1;
+        if (!alone && !db.run("SAVEPOINT job", {})) return fail_all();
+        j->result = j->work(db);
+        if (j->result == STORE_FAILED) {
+            j->error = last_error;
+            if (alone) return fail_all();
+            if (!db.run("ROLLBACK TO job", {})) return fail_all();
+        }
+        if (!alone && !db.run("RELEASE job", {})) return fail_all();
+        if (j->result == STORE_OK && j->tables) {
+            reports = true;
+            best = best || j->best;
+            now = std::max(now, j->now_ms);
+        }
+    }
+    SqlRows current, best_rows;
+    if (reports && !db.run(SELECT_CURRENT, {sql_int(now - STORE_CURRENT_MS)}, &current)) return fail_all();
+    if (best && !db.run(SELECT_BEST, {}, &best_rows)) return fail_all();
+    if (!db.commit()) return fail_all();
+    if (!reports) return;
+    std::vector<TableRow> current_rows, best_table;
+    for (const auto &r : current) current_rows.push_back(row_of(r[1], r[2], r[3], r[4]));
+    for (const auto &r : best_rows) best_table.push_back(row_of(r[0], r[1], r[2], r[3]));
+    for (size_t i = 0; i < count; i++) {
+        StoreJob *j = jobs[i];
+        if (j->result != STORE_OK || !j->tables) continue;
+        ReportTables *t = j->tables;
+        t->current = current_rows;
+        t->own = current.size();
+        for (size_t k = 0; k < current.size(); k++)
+            if (number(current[k][0]) == j->session) t->own = k;
+        if (j->best) t->best = best_table;
+        else t->best.clear();
+    }
+}
+
+// Runs a job. With several connections (PostgreSQL) on one of them in a
+// transaction of its own: the database then lets the commits of its
+// connections share their flushes. With one (SQLite), the jobs of the
+// threads waiting for it share a transaction: the first thread to find no
+// one leading runs the jobs queued so far, so one commit answers them all.
+StoreResult run_job(Store *store, StoreJob &job)
+{
+    if (store->sql->connections > 1) {
+        StoreJob *one = &job;
+        attempt(store, [&](Lease &db) {
+            run_jobs(db, &one, 1);
+            return job.result;
+        });
+        last_error = job.error;
+        return job.result;
+    }
+    std::unique_lock<std::mutex> hold(store->batch_lock);
+    store->queue.push_back(&job);
+    store->batch_done.wait(hold, [&] { return job.done || !store->leading; });
+    if (!job.done) {
+        store->leading = true;
+        std::vector<StoreJob *> batch;
+        batch.swap(store->queue);
+        hold.unlock();
+        {
+            Lease db(store);
+            run_jobs(db, batch.data(), batch.size());
+        }
+        hold.lock();
+        for (StoreJob *j : batch) j->done = true;
+        store->leading = false;
+        store->batch_done.notify_all();
+    }
+    last_error = job.error;
+    return job.result;
+}
+
 } // namespace
 
 Store *store_open(const char *where, int64_t token_ttl_ms, std::string *error)
@@ -248,6 +368,7 @@ Store *store_open(const char *where, int64_t token_ttl_ms, std::string *error)
     store->sql = sql_backend_for(where);
     store->token_ttl_ms = token_ttl_ms;
     store->where = where;
+    store->select_session = std::string(SELECT_SESSION) + store->sql->lock_row;
     for (unsigned i = 0; i < store->sql->connections; i++) {
         void *conn = store->sql->connect(where, error);
         if (!conn) {
@@ -292,38 +413,40 @@ StoreResult store_sign_in(Store *store, const std::string &name, const std::stri
                           const std::string &address, unsigned max_sessions, int64_t now_ms, std::string *token)
 {
     if (!random_token(token)) return STORE_FAILED;
-    return attempt(store, [&](Lease &db) {
-        if (!db.begin()) return db.fail();
+    std::string key = token_key(*token);
+    StoreJob job;
+    job.now_ms = now_ms;
+    job.work = [&](Lease &db) {
         int64_t banned = db.count(SELECT_BANNED, {sql_text(name), sql_text(address)});
-        if (banned < 0) return db.fail();
-        if (banned > 0) return db.run("ROLLBACK", {}), STORE_BANNED;
-        if (!db.run(DELETE_EXPIRED, {sql_int(now_ms - store->token_ttl_ms)})) return db.fail();
+        if (banned < 0) return STORE_FAILED;
+        if (banned > 0) return STORE_BANNED;
+        if (!db.run(DELETE_EXPIRED, {sql_int(now_ms - store->token_ttl_ms)})) return STORE_FAILED;
         int64_t live = db.count(COUNT_ADDRESS_SESSIONS, {sql_text(address)});
-        if (live < 0) return db.fail();
-        if (live >= int64_t(max_sessions)) return db.run("ROLLBACK", {}), STORE_LIMITED;
-        if (!db.run(INSERT_SESSION, {sql_text(token_key(*token)), sql_text(name), sql_text(location),
-                                     sql_text(address), sql_int(now_ms), sql_int(now_ms)}) ||
-            !db.commit())
-            return db.fail();
+        if (live < 0) return STORE_FAILED;
+        if (live >= int64_t(max_sessions)) return STORE_LIMITED;
+        if (!db.run(INSERT_SESSION, {sql_text(key), sql_text(name), sql_text(location), sql_text(address),
+                                     sql_int(now_ms), sql_int(now_ms)}))
+            return STORE_FAILED;
         return STORE_OK;
-    });
+    };
+    return run_job(store, job);
 }
 
 StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, ReportTables *out)
 {
-    std::string select = std::string(SELECT_SESSION) + store->sql->lock_row;
     std::string key = token_key(req.token);
-    return attempt(store, [&](Lease &db) {
-        if (!db.begin()) return db.fail();
+    StoreJob job;
+    job.now_ms = now_ms;
+    job.tables = out;
+    job.best = req.best;
+    job.work = [&](Lease &db) {
         SqlRows found;
-        if (!db.run(select.c_str(), {sql_text(key)}, &found)) return db.fail();
-        if (found.empty()) return db.run("ROLLBACK", {}), STORE_UNKNOWN_TOKEN;
+        if (!db.run(store->select_session.c_str(), {sql_text(key)}, &found)) return STORE_FAILED;
+        if (found.empty()) return STORE_UNKNOWN_TOKEN;
         const std::vector<std::string> &s = found[0];
         int64_t id = number(s[0]);
-        if (number(s[3]) < now_ms - store->token_ttl_ms) {
-            if (!db.run(DELETE_SESSION_ID, {sql_int(id)}) || !db.commit()) return db.fail();
-            return STORE_EXPIRED_TOKEN;
-        }
+        if (number(s[3]) < now_ms - store->token_ttl_ms)
+            return db.run(DELETE_SESSION_ID, {sql_int(id)}) ? STORE_EXPIRED_TOKEN : STORE_FAILED;
         const std::string &name = s[1], &location = s[2], &address = s[7];
         bool repeat = !s[4].empty() && s[4] == req.word && number(s[5]) == req.score;
         bool too_soon = !s[6].empty() && now_ms - number(s[6]) < STORE_PLAY_GAP_MS;
@@ -336,34 +459,23 @@ StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, 
                 !db.run(UPSERT_BEST, {sql_text(name), sql_text(location), sql_text(req.word), sql_int(req.score),
                                       sql_int(number(play[0][0]))}) ||
                 !db.run(UPDATE_PLAYED, {sql_text(req.word), sql_int(req.score), sql_int(now_ms), sql_int(id)}))
-                return db.fail();
+                return STORE_FAILED;
         }
         if (!db.run(UPDATE_REPORT, {sql_text(req.word), sql_int(req.score), sql_int(now_ms), sql_int(now_ms),
                                     sql_int(id)}))
-            return db.fail();
-        SqlRows current, best;
-        if (!db.run(SELECT_CURRENT, {sql_int(now_ms - STORE_CURRENT_MS)}, &current)) return db.fail();
-        if (req.best && !db.run(SELECT_BEST, {}, &best)) return db.fail();
-        if (!db.commit()) return db.fail();
-        out->current.clear();
-        out->own = current.size();
-        for (size_t i = 0; i < current.size(); i++) {
-            const auto &r = current[i];
-            if (number(r[0]) == id) out->own = i;
-            out->current.push_back(row_of(r[1], r[2], r[3], r[4]));
-        }
-        out->best.clear();
-        for (const auto &r : best) out->best.push_back(row_of(r[0], r[1], r[2], r[3]));
+            return STORE_FAILED;
+        job.session = id;
         return STORE_OK;
-    });
+    };
+    return run_job(store, job);
 }
 
 StoreResult store_sign_off(Store *store, const std::string &token)
 {
     std::string key = token_key(token);
-    return attempt(store, [&](Lease &db) {
-        return db.run(DELETE_SESSION, {sql_text(key)}) ? STORE_OK : STORE_FAILED;
-    });
+    StoreJob job;
+    job.work = [&](Lease &db) { return db.run(DELETE_SESSION, {sql_text(key)}) ? STORE_OK : STORE_FAILED; };
+    return run_job(store, job);
 }
 
 StoreResult store_plays(Store *store, const std::string &name, int64_t since_ms, StoreRows *rows)
