@@ -14,13 +14,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <set>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -48,8 +46,6 @@ struct Req {
     bool ours = false;
     bool answered = false;
     bool body = false;  // the request has a body
-    bool handled = false;  // its answer is ready (from a request thread)
-    MHD_Connection *connection = nullptr;
     MHD_PostProcessor *form = nullptr;
     HttpRequest in;
     HttpAnswer out;
@@ -66,12 +62,6 @@ struct HttpServer {
     bool stopping = false;
     std::condition_variable wake;
     std::thread sweeper;
-    // Whole requests waiting for a request thread, their connections suspended.
-    std::mutex work_lock;
-    std::condition_variable work_ready;
-    std::deque<Req *> work;
-    bool work_closed = false;
-    std::vector<std::thread> workers;
 };
 
 namespace {
@@ -233,39 +223,9 @@ MHD_Result on_request(void *cls, MHD_Connection *c, const char *url, const char 
         if (ok != MHD_YES) return refuse(s, c, r, 400, "malformed request");
         return MHD_YES;
     }
-    // Called again once a request thread has resumed the connection.
-    if (r->handled) return send_answer(s, c, r);
     if (r->conn) r->conn->busy = true;
-    if (s->workers.empty()) {
-        s->handlers.request(s->handlers.context, r->in, &r->out);
-        return send_answer(s, c, r);
-    }
-    r->connection = c;
-    MHD_suspend_connection(c);
-    {
-        std::lock_guard<std::mutex> hold(s->work_lock);
-        s->work.push_back(r);
-    }
-    s->work_ready.notify_one();
-    return MHD_YES;
-}
-
-// A request thread: answers whole requests and hands their connections back
-// to their event threads; at the stop, once none is left waiting.
-void serve(HttpServer *s)
-{
-    std::unique_lock<std::mutex> hold(s->work_lock);
-    while (true) {
-        s->work_ready.wait(hold, [s] { return s->work_closed || !s->work.empty(); });
-        if (s->work.empty()) return;
-        Req *r = s->work.front();
-        s->work.pop_front();
-        hold.unlock();
-        s->handlers.request(s->handlers.context, r->in, &r->out);
-        r->handled = true;
-        MHD_resume_connection(r->connection);
-        hold.lock();
-    }
+    s->handlers.request(s->handlers.context, r->in, &r->out);
+    return send_answer(s, c, r);
 }
 
 void on_completed(void *cls, MHD_Connection *, void **req_cls, MHD_RequestTerminationCode)
@@ -358,8 +318,7 @@ HttpServer *http_start(const HttpSettings &settings, const HttpHandlers &handler
     s->settings = settings;
     s->settings.trusted_proxy = normal_address(settings.trusted_proxy);
     s->handlers = handlers;
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | (v6 ? MHD_USE_IPv6 : 0) |
-                     (settings.workers ? MHD_ALLOW_SUSPEND_RESUME : 0);
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | (v6 ? MHD_USE_IPv6 : 0);
     // Room for the database's connections, the log and the event threads' own.
     unsigned connections = unsigned(files > 256 ? files - 128 : files / 2);
     s->daemon = MHD_start_daemon(
@@ -382,7 +341,6 @@ HttpServer *http_start(const HttpSettings &settings, const HttpHandlers &handler
     const MHD_DaemonInfo *info = MHD_get_daemon_info(s->daemon, MHD_DAEMON_INFO_BIND_PORT);
     *bound_port = info ? info->port : settings.port;
     s->sweeper = std::thread(sweep, s);
-    for (unsigned i = 0; i < settings.workers; i++) s->workers.emplace_back(serve, s);
     return s;
 }
 
@@ -403,14 +361,6 @@ void http_stop(HttpServer *s, int grace_ms)
     }
     s->wake.notify_all();
     s->sweeper.join();
-    // The requests still waiting are answered before the daemon stops: it
-    // must hold no suspended connection then.
-    {
-        std::lock_guard<std::mutex> hold(s->work_lock);
-        s->work_closed = true;
-    }
-    s->work_ready.notify_all();
-    for (std::thread &t : s->workers) t.join();
     MHD_stop_daemon(s->daemon);
     if (listener != MHD_INVALID_SOCKET) close(listener);
     delete s;

@@ -3,11 +3,9 @@
 // thread; requests are bounded (a POST needs a Content-Length of at most
 // 64 KiB, request line and headers at most 8 KiB each, and each whole request
 // must arrive within its time from the connection's start or the previous
-// answer); the multipart field is read by the library's form reader. Once
-// the whole body is in, the handler runs on one of the request threads while
-// its connection waits aside (the event thread goes on with the others), or
-// on the event thread itself when there are none. One log line per request,
-// written after its answer went out.
+// answer); the multipart field is read by the library's form reader. The
+// handler runs on the event thread of its connection, once the whole body is
+// in. One log line per request, written after its answer went out.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +22,6 @@ struct HttpSettings {
     const char *field; // the multipart field handed to the handler
     const char *content_type;  // of every answer
     unsigned threads;  // event threads
-    unsigned workers = 0;  // request threads (0: the handler runs on the event thread)
     unsigned max_connections_per_address;
     std::string trusted_proxy;  // empty: none
     int request_seconds;        // a whole request's time

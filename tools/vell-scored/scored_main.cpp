@@ -40,11 +40,6 @@ namespace {
 constexpr const char *SERVICE_PATH = "/tnet/vell.cgi";
 constexpr int REQUEST_SECONDS = 10;
 constexpr int STOP_GRACE_MS = 1500;
-// Threads that run whole requests (their database work) while the event
-// threads go on with the other connections. With SQLite, the reports of the
-// threads waiting for its one connection share a transaction, so under load
-// a commit answers up to this many at once.
-constexpr unsigned REQUEST_THREADS = 32;
 
 // Sign-ins per address in the current minute (this process's count).
 struct SignInCounts {
@@ -199,8 +194,9 @@ int main(int argc, char **argv)
     http.path = SERVICE_PATH;
     http.field = TNET_FIELD_NAME;
     http.content_type = TNET_CONTENT_TYPE;
-    http.threads = s.options.threads ? s.options.threads : std::max(4u, store_connections(s.store));
-    http.workers = REQUEST_THREADS;
+    // With SQLite, the reports of the event threads waiting for its one
+    // connection share a transaction: more threads, fewer commits under load.
+    http.threads = s.options.threads ? s.options.threads : std::max(8u, store_connections(s.store));
     http.max_connections_per_address = s.options.max_connections_per_address;
     http.trusted_proxy = s.options.trusted_proxy;
     http.request_seconds = REQUEST_SECONDS;

@@ -26,7 +26,6 @@ struct Store {
     // go together in one transaction: one thread at a time leads, runs the
     // jobs queued so far and answers them all at the commit.
     std::mutex batch_lock;
-    std::condition_variable batch_done;
     std::vector<StoreJob *> queue;
     bool leading = false;
 };
@@ -162,7 +161,9 @@ struct StoreJob {
     int64_t session = -1;            // the reporting session's row, set by the work
     StoreResult result = STORE_FAILED;
     std::string error;               // the database's message when it failed
-    bool done = false;
+    // Under the store's batch lock: answered; leads the next transaction.
+    bool done = false, lead = false;
+    std::condition_variable wake;
 };
 
 namespace {
@@ -341,9 +342,9 @@ StoreResult run_job(Store *store, StoreJob &job)
     }
     std::unique_lock<std::mutex> hold(store->batch_lock);
     store->queue.push_back(&job);
-    store->batch_done.wait(hold, [&] { return job.done || !store->leading; });
+    if (store->leading) job.wake.wait(hold, [&] { return job.done || job.lead; });
+    else store->leading = job.lead = true;
     if (!job.done) {
-        store->leading = true;
         std::vector<StoreJob *> batch;
         batch.swap(store->queue);
         hold.unlock();
@@ -352,9 +353,17 @@ StoreResult run_job(Store *store, StoreJob &job)
             run_jobs(db, batch.data(), batch.size());
         }
         hold.lock();
-        for (StoreJob *j : batch) j->done = true;
-        store->leading = false;
-        store->batch_done.notify_all();
+        for (StoreJob *j : batch) {
+            j->done = true;
+            if (j != &job) j->wake.notify_one();
+        }
+        // The first job that came meanwhile leads the next transaction.
+        if (store->queue.empty()) {
+            store->leading = false;
+        } else {
+            store->queue.front()->lead = true;
+            store->queue.front()->wake.notify_one();
+        }
     }
     last_error = job.error;
     return job.result;
