@@ -31,6 +31,7 @@ struct Checkpointer {
     std::mutex lock;
     std::condition_variable wake;
     bool due = false, stopping = false;
+    int asked_at = 0;  // the log's length when the thread was last asked (writer's)
     std::thread thread;
 };
 
@@ -69,7 +70,10 @@ int on_commit(void *context, sqlite3 *db, const char *name, int pages)
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     }
-    if (pages < CHECKPOINT_PAGES) return SQLITE_OK;
+    // Asked again once the log grew by CHECKPOINT_PAGES (or restarted).
+    if (pages < c->asked_at) c->asked_at = 0;
+    if (pages < c->asked_at + CHECKPOINT_PAGES) return SQLITE_OK;
+    c->asked_at = pages;
     std::lock_guard<std::mutex> hold(c->lock);
     if (!c->thread.joinable()) c->thread = std::thread(checkpoint_loop, c);
     c->due = true;
