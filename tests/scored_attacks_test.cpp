@@ -310,6 +310,66 @@ TEST_F(ScoredAttacks, ManyKeptAliveClientsAreAllAnswered)
     EXPECT_LT(ms_since(t), 10000.0);
 }
 
+// Requests that arrive together share the database's transactions (SQLite has
+// one writer): each answer still places its own player, and a refused
+// report among them (an unknown token) changes nothing for the others.
+TEST_F(ScoredAttacks, ReportsAnsweredTogetherEachPlaceTheirOwnPlayer)
+{
+    start();
+    const int players = 48;
+    std::vector<int> fds;
+    std::vector<std::string> tokens;
+    for (int i = 0; i < players; i++) {
+        std::string source = "127.0.2." + std::to_string(1 + i % 8);
+        int fd = connect_from(source.c_str(), service.port);
+        ASSERT_GE(fd, 0);
+        send_all(fd, tnet_request("C=H&pn=J" + std::to_string(i) + "&pl=Mars"));
+        tokens.push_back(answer_field(read_answers(fd, 5000), "T"));
+        ASSERT_EQ(tokens.back().size(), 32u) << i;
+        fds.push_back(fd);
+    }
+    int stranger = connect_from("127.0.2.9", service.port);
+    ASSERT_GE(stranger, 0);
+    for (int round = 0; round < 3; round++) {
+        for (int i = 0; i < players; i++)
+            send_all(fds[size_t(i)], tnet_request("C=XR&pcs=" + std::to_string(100 + 10 * i + round) +
+                                                  "&pcw=cat&Mode=M&T=" + tokens[size_t(i)]));
+        send_all(stranger, tnet_request("C=XR&pcs=60&pcw=cat&Mode=T&T=" + std::string(32, 'a')));
+        for (int i = 0; i < players; i++) {
+            std::string in = read_answers(fds[size_t(i)], 10000);
+            ASSERT_EQ(statuses(in), std::vector<int>{200}) << i;
+            auto items = [&](const char *name) {
+                std::vector<std::string> out;
+                std::stringstream list(answer_field(in, name));
+                for (std::string item; std::getline(list, item, ',');) out.push_back(item);
+                return out;
+            };
+            std::vector<std::string> names = items("pn"), scores = items("pcs");
+            size_t own = std::stoul(answer_field(in, "cpr"));
+            size_t rows = std::stoul(names.at(0));
+            ASSERT_EQ(names.size(), rows + 1);
+            ASSERT_LE(own, rows);
+            // Listed: the player's own row with the score just sent; not
+            // listed: past the last row. Once every player has reported,
+            // the 33 best (the highest scores) are always listed.
+            if (own < rows) {
+                EXPECT_EQ(names[own + 1], "J" + std::to_string(i));
+                EXPECT_EQ(scores[own + 1], std::to_string(100 + 10 * i + round));
+            }
+            if (round > 0) {
+                EXPECT_EQ(rows, 33u);
+                EXPECT_EQ(own < rows, i >= players - 33) << i;
+            }
+            if (round > 0) {
+                EXPECT_EQ(answer_field(in, "pbn").substr(0, 3), "33,");
+            }
+        }
+        EXPECT_EQ(statuses(read_answers(stranger, 10000)), std::vector<int>{401});
+    }
+    for (int fd : fds) close(fd);
+    close(stranger);
+}
+
 // Row 5: sign-ins at full speed. Before: the write-ahead log reached 553 MB
 // in 15 s. Now: it stays under 64 MB (here 4,000 sign-ins, pipelined 100 to a
 // connection; the limits per address are raised because one address is the
