@@ -215,9 +215,12 @@ bool random_token(std::string *token)
 // database (a backup, a replica) then holds nothing a player signs in with.
 std::string token_key(const std::string &token)
 {
+    // Fetched once: looking the digest up by name on every call costs more
+    // than the digest itself.
+    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    if (!EVP_Digest(token.data(), token.size(), digest, &n, EVP_sha256(), nullptr)) return std::string();
+    if (!sha256 || !EVP_Digest(token.data(), token.size(), digest, &n, sha256, nullptr)) return std::string();
     return hex_of(digest, n);
 }
 
