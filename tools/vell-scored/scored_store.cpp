@@ -4,8 +4,8 @@
 #include <openssl/evp.h>
 #include <sys/random.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -284,7 +284,10 @@ void run_jobs(Lease &db, StoreJob *const *jobs, size_t count)
 {
     auto fail_all = [&] {
         db.fail();
-        for (size_t i = 0; i < count; i++) jobs[i]->result = STORE_FAILED, jobs[i]->error = last_error;
+        for (size_t i = 0; i < count; i++) {
+            jobs[i]->result = STORE_FAILED;
+            jobs[i]->error = last_error;
+        }
     };
     if (!db.begin()) return fail_all();
     bool reports = false, best = false;

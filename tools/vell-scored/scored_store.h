@@ -3,7 +3,9 @@
 // for the best table), best (each player's best play), bans (names and
 // addresses refused), and the schema's version, upgraded in place when an
 // older database is opened. Any event thread may call it; it hands each call
-// a connection of its own, and a call whose connection was lost (a restarted
+// a connection of its own (with SQLite's one connection, the sign-ins,
+// reports and sign-offs of the threads waiting for it share one transaction
+// and one commit), and a call whose connection was lost (a restarted
 // PostgreSQL) is tried once more on a new one.
 #pragma once
 
