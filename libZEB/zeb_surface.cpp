@@ -130,6 +130,15 @@ int surface_load(SurfaceEntry *entry, zeb_wad *archive)
     if (entry->pending == SURFACE_ON_IDLE) pending_count--;
     entry->pending = 0;
     entry->art_set = 1;
+    float shown_x = video_scale.x * entry->scale_x, shown_y = video_scale.y * entry->scale_y;
+    if (archive && surface_glyph_scale(shown_x, shown_y)) {
+        if (SDL_Surface *glyph = surface_glyph_from_outline(entry->file, shown_x, shown_y, archive)) {
+            entry->pixels = glyph;
+            entry->art_set = SURFACE_SET_EXACT;
+            surface_prepare(entry, true);
+            return 1;
+        }
+    }
     SDL_RWops *stream = archive ? open_nearest_set(entry, archive) : nullptr;
     if (!stream && archive) {
         zeb_wad_entry *member = wad_find(archive, entry->file);
@@ -191,6 +200,11 @@ void surface_prepare(SurfaceEntry *entry, bool allow_transform)
     float set = entry->art_set ? float(entry->art_set) : 1.0f;
     float sx = video_scale.x * entry->scale_x / set;
     float sy = video_scale.y * entry->scale_y / set;
+    if (entry->art_set == SURFACE_SET_EXACT) {
+        // Drawn at the scale shown: only the mirroring is left.
+        sx = sx < 0.0f ? -1.0f : 1.0f;
+        sy = sy < 0.0f ? -1.0f : 1.0f;
+    }
     if (allow_transform && sx != 0.0f && sy != 0.0f) {
         float ax = std::fabs(sx), ay = std::fabs(sy);
         if (!(approx_equal(ax, 1.0f) && approx_equal(ay, 1.0f))) {
@@ -333,4 +347,5 @@ void surface_registry_reset(void)
     }
     array_free_storage(&surface_list);
     keyed_clear(&surface_cache);
+    surface_glyph_outlines_reset();
 }
