@@ -380,17 +380,21 @@ SourceLayout layout_of(const SDL_PixelFormat *f)
 // turned into premultiplied floats and filtered horizontally once, into a
 // ring of rows (the vertical taps move down monotonically), then filtered
 // vertically and written back as straight colours in `out`'s format.
+// Four floats, one pixel's premultiplied R, G, B and A, added and scaled as
+// one (the compiler's vector type: one SSE register on x86-64).
+typedef float Px __attribute__((vector_size(16)));
+
 void resample_rows(const SDL_Surface *in, SourceLayout layout, bool opaque, const Taps &tx, const Taps &ty,
                    SDL_Surface *out, int y0, int y1)
 {
     const int sw = in->w, w = out->w;
     const int bpp = layout == SOURCE_RGB ? 3 : 4;
     const int ring = ty.taps + 1;
-    std::unique_ptr<float[]> rows(new float[size_t(ring) * size_t(w) * 4]);
+    std::vector<Px> rows(size_t(ring) * size_t(w));
     std::vector<int> row_in_slot(size_t(ring), -1);
-    std::vector<float> src_row(size_t(sw) * 4);
-    auto horizontal = [&](int y) -> const float * {
-        float *dst = &rows[size_t(y % ring) * size_t(w) * 4];
+    std::vector<Px> src_row(static_cast<size_t>(sw));
+    auto horizontal = [&](int y) -> const Px * {
+        Px *dst = &rows[size_t(y % ring) * size_t(w)];
         if (row_in_slot[size_t(y % ring)] == y) return dst;
         row_in_slot[size_t(y % ring)] = y;
         const uint8_t *row = static_cast<const uint8_t *>(in->pixels) + size_t(y) * size_t(in->pitch);
@@ -398,39 +402,32 @@ void resample_rows(const SDL_Surface *in, SourceLayout layout, bool opaque, cons
             const uint8_t *p = row + size_t(x) * size_t(bpp);
             float pa = opaque || bpp == 3 ? 255.0f : float(p[3]);
             float k = pa * (1.0f / 255.0f);
-            float *q = &src_row[size_t(x) * 4];
-            q[0] = k * float(p[0]);
-            q[1] = k * float(p[1]);
-            q[2] = k * float(p[2]);
-            q[3] = pa;
+            src_row[size_t(x)] = Px{k * float(p[0]), k * float(p[1]), k * float(p[2]), pa};
         }
         for (int x = 0; x < w; x++) {
             const float *wt = &tx.weights[size_t(x) * size_t(tx.taps)];
             const int *at = &tx.index[size_t(x) * size_t(tx.taps)];
-            float acc4[4] = {0, 0, 0, 0};
-            for (int k = 0; k < tx.taps; k++) {
-                const float *q = &src_row[size_t(at[k]) * 4];
-                for (int c = 0; c < 4; c++) acc4[c] += wt[k] * q[c];
-            }
-            for (int c = 0; c < 4; c++) dst[4 * x + c] = acc4[c];
+            Px acc = {0, 0, 0, 0};
+            for (int k = 0; k < tx.taps; k++) acc += wt[k] * src_row[size_t(at[k])];
+            dst[x] = acc;
         }
         return dst;
     };
     const SDL_PixelFormat *f = out->format;
-    std::vector<float> acc(size_t(w) * 4);
+    std::vector<Px> acc(static_cast<size_t>(w));
     for (int y = y0; y < y1; y++) {
         const float *wt = &ty.weights[size_t(y) * size_t(ty.taps)];
         const int *at = &ty.index[size_t(y) * size_t(ty.taps)];
-        std::fill(acc.begin(), acc.end(), 0.0f);
+        std::fill(acc.begin(), acc.end(), Px{0, 0, 0, 0});
         for (int k = 0; k < ty.taps; k++) {
             float fk = wt[k];
             if (fk == 0.0f) continue;
-            const float *src = horizontal(at[k]);
-            for (size_t i = 0; i < acc.size(); i++) acc[i] += fk * src[i];
+            const Px *src = horizontal(at[k]);
+            for (int x = 0; x < w; x++) acc[size_t(x)] += fk * src[x];
         }
         uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(out->pixels) + size_t(y) * size_t(out->pitch));
         for (int x = 0; x < w; x++) {
-            const float *p = &acc[size_t(x) * 4];
+            const Px p = acc[size_t(x)];
             if (p[3] <= 0.5f) {
                 row[x] = 0;
                 continue;
