@@ -173,38 +173,56 @@ void glyph_outline_blur(cairo_surface_t *s, int radius)
 {
     if (radius <= 0) return;
     cairo_surface_flush(s);
-    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    int stride = cairo_image_surface_get_stride(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
     unsigned char *data = cairo_image_surface_get_data(s);
-    std::vector<uint32_t> line(size_t(std::max(w, h)));
-    auto pass = [&](bool horizontal) {
-        int n = horizontal ? w : h, lines = horizontal ? h : w;
-        for (int l = 0; l < lines; l++) {
-            auto at = [&](int i) -> uint32_t & {
-                int x = horizontal ? i : l, y = horizontal ? l : i;
-                return reinterpret_cast<uint32_t *>(data + y * stride)[x];
-            };
-            for (int i = 0; i < n; i++) line[size_t(i)] = at(i);
+    if (w <= 0 || h <= 0 || !data) return;
+    const int win = 2 * radius + 1;
+    // (sum + win / 2) / win for every sum a window of bytes can make.
+    std::vector<uint8_t> mean(size_t(255 * win + 1));
+    for (size_t v = 0; v < mean.size(); v++) mean[v] = uint8_t((int(v) + win / 2) / win);
+    // Each pass is a running sum over a window of `win` pixels, the pixels
+    // beyond the image counting as zero: along each row, then down each
+    // column (all columns of a row at once, so memory is read in order).
+    std::vector<uint8_t> line(size_t(w + 2 * radius) * 4);
+    auto rows = [&] {
+        for (int y = 0; y < h; y++) {
+            uint8_t *row = data + size_t(y) * size_t(stride);
+            std::memcpy(&line[size_t(radius) * 4], row, size_t(w) * 4);
             int sum[4] = {0, 0, 0, 0};
-            int win = 2 * radius + 1;
-            auto add = [&](int i, int sign) {
-                if (i < 0 || i >= n) return;
-                uint32_t p = line[size_t(i)];
-                for (int c = 0; c < 4; c++) sum[c] += sign * int((p >> (8 * c)) & 255);
-            };
-            for (int i = -radius; i <= radius; i++) add(i, 1);
-            for (int i = 0; i < n; i++) {
-                uint32_t out = 0;
-                for (int c = 0; c < 4; c++) out |= uint32_t((sum[c] + win / 2) / win) << (8 * c);
-                at(i) = out;
-                add(i - radius, -1);
-                add(i + radius + 1, 1);
+            for (int i = 0; i < 2 * radius; i++)
+                for (int c = 0; c < 4; c++) sum[c] += line[size_t(i) * 4 + size_t(c)];
+            for (int x = 0; x < w; x++) {
+                const uint8_t *in = &line[size_t(x + 2 * radius) * 4], *out = &line[size_t(x) * 4];
+                for (int c = 0; c < 4; c++) {
+                    sum[c] += in[c];
+                    row[x * 4 + c] = mean[size_t(sum[c])];
+                    sum[c] -= out[c];
+                }
             }
         }
     };
+    std::vector<int> sums(size_t(w) * 4);
+    std::vector<uint8_t> column(size_t(h + 2 * radius) * size_t(stride));
+    auto columns = [&] {
+        // A copy with `radius` zero rows above and below.
+        std::memcpy(&column[size_t(radius) * size_t(stride)], data, size_t(h) * size_t(stride));
+        std::fill(sums.begin(), sums.end(), 0);
+        auto add_row = [&](int r, int sign) {
+            const uint8_t *p = &column[size_t(r) * size_t(stride)];
+            for (size_t i = 0; i < sums.size(); i++) sums[i] += sign * p[i];
+        };
+        for (int r = 0; r < 2 * radius; r++) add_row(r, 1);
+        for (int y = 0; y < h; y++) {
+            add_row(y + 2 * radius, 1);
+            uint8_t *row = data + size_t(y) * size_t(stride);
+            for (size_t i = 0; i < sums.size(); i++) row[i] = mean[size_t(sums[i])];
+            add_row(y, -1);
+        }
+    };
     for (int k = 0; k < 3; k++) {
-        pass(true);
-        pass(false);
+        rows();
+        columns();
     }
     cairo_surface_mark_dirty(s);
 }
