@@ -17,6 +17,8 @@
 // scale; time per resize.
 // BM_ResizeAllImages: the same, then every other loaded image prepared too
 // (what the main loop does in its spare time after a resize).
+// BM_GlyphSetFromOutlines: the 94 glyph images of a set drawn from its
+// outlines at 1.8 times the design size, as a video change prepares them.
 #include <cmath>
 #include <vector>
 
@@ -25,6 +27,8 @@
 
 #include "game_bench.h"
 #include "zeb_draw.h"
+#include "zeb_game_methods.h"
+#include "zeb_surface.h"
 #include "zeb_drects.h"
 #include "zeb_screen.h"
 #include "zeb_video.h"
@@ -126,5 +130,22 @@ void BM_ResizeAllImages(benchmark::State &state)
     state.counters["images"] = double(loaded);
 }
 BENCHMARK(BM_ResizeAllImages)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_GlyphSetFromOutlines(benchmark::State &state)
+{
+    start_once();
+    const char *folder = state.range(0) ? "heading" : "body";
+    for (auto _ : state) {
+        for (int c = 0x21; c <= 0x7e; c++) {
+            char *file = str_printf("img/fonts/%s/%02x.png", folder, c);
+            SDL_Surface *s = surface_glyph_from_outline(file, 1.8f, 1.8f, zeb_archive);
+            if (!s) state.SkipWithError("no outlines");
+            else SDL_FreeSurface(s);
+            zeb_free(file);
+        }
+    }
+    state.SetLabel(folder);
+}
+BENCHMARK(BM_GlyphSetFromOutlines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -130,6 +130,15 @@ int surface_load(SurfaceEntry *entry, zeb_wad *archive)
     if (entry->pending == SURFACE_ON_IDLE) pending_count--;
     entry->pending = 0;
     entry->art_set = 1;
+    float shown_x = video_scale.x * entry->scale_x, shown_y = video_scale.y * entry->scale_y;
+    if (archive && surface_glyph_scale(shown_x, shown_y)) {
+        if (SDL_Surface *glyph = surface_glyph_from_outline(entry->file, shown_x, shown_y, archive)) {
+            entry->pixels = glyph;
+            entry->art_set = SURFACE_SET_EXACT;
+            surface_prepare(entry, true);
+            return 1;
+        }
+    }
     SDL_RWops *stream = archive ? open_nearest_set(entry, archive) : nullptr;
     if (!stream && archive) {
         zeb_wad_entry *member = wad_find(archive, entry->file);
@@ -157,11 +166,51 @@ void surface_unload(SurfaceEntry *entry)
     entry->pending = 0;
 }
 
+// The format SDL_DisplayFormatAlpha gives on the current display, learnt
+// from a one-pixel conversion once per display format; none without a
+// display or when it is not 32-bit.
+static const SDL_PixelFormat *display_alpha_format(void)
+{
+    static SDL_PixelFormat known = {};
+    static uint32_t known_for[4] = {0, 0, 0, 0};
+    static bool have = false;
+    SDL_Surface *screen = SDL_GetVideoSurface();
+    if (!screen) return nullptr;
+    const SDL_PixelFormat *sf = screen->format;
+    uint32_t key[4] = {sf->BitsPerPixel, sf->Rmask, sf->Gmask, sf->Bmask};
+    if (!have || std::memcmp(key, known_for, sizeof key) != 0) {
+        have = false;
+        SDL_Surface *probe = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, 1, 1, 32, 0x000000FF, 0x0000FF00,
+                                                  0x00FF0000, 0xFF000000);
+        SDL_Surface *converted = probe ? SDL_DisplayFormatAlpha(probe) : nullptr;
+        if (converted && converted->format->BytesPerPixel == 4 && converted->format->Amask) {
+            known = *converted->format;
+            known.palette = nullptr;
+            std::memcpy(known_for, key, sizeof key);
+            have = true;
+        }
+        if (converted) SDL_FreeSurface(converted);
+        if (probe) SDL_FreeSurface(probe);
+    }
+    return have ? &known : nullptr;
+}
+
+static bool same_masks(const SDL_PixelFormat *a, const SDL_PixelFormat *b)
+{
+    return a->BytesPerPixel == b->BytesPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask &&
+           a->Bmask == b->Bmask && a->Amask == b->Amask;
+}
+
 // Replaces the entry's pixels by their display-format copy. When there is no
-// display to convert for, the pixels stay as they are.
+// display to convert for, the pixels stay as they are; pixels already in
+// the display's format with alpha (resampled or drawn into it) are kept.
 static void convert_to_display(SurfaceEntry *entry)
 {
     SDL_Surface *old = entry->pixels;
+    if (entry->keep_alpha_channel && (old->flags & SDL_SRCALPHA) && !old->format->palette) {
+        const SDL_PixelFormat *want = display_alpha_format();
+        if (want && same_masks(old->format, want)) return;
+    }
     SDL_Surface *converted = entry->keep_alpha_channel ? SDL_DisplayFormatAlpha(old) : SDL_DisplayFormat(old);
     if (converted && converted != old) {
         SDL_FreeSurface(old);
@@ -191,13 +240,20 @@ void surface_prepare(SurfaceEntry *entry, bool allow_transform)
     float set = entry->art_set ? float(entry->art_set) : 1.0f;
     float sx = video_scale.x * entry->scale_x / set;
     float sy = video_scale.y * entry->scale_y / set;
+    if (entry->art_set == SURFACE_SET_EXACT) {
+        // Drawn at the scale shown: only the mirroring is left.
+        sx = sx < 0.0f ? -1.0f : 1.0f;
+        sy = sy < 0.0f ? -1.0f : 1.0f;
+    }
     if (allow_transform && sx != 0.0f && sy != 0.0f) {
         float ax = std::fabs(sx), ay = std::fabs(sy);
         if (!(approx_equal(ax, 1.0f) && approx_equal(ay, 1.0f))) {
             // Sizes round to whole pixels; at least one.
             int w = std::max(1, int(std::lround(double(p->w) * double(ax))));
             int h = std::max(1, int(std::lround(double(p->h) * double(ay))));
-            replace_pixels(entry, xsdl_resample(entry->pixels, w, h));
+            const SDL_PixelFormat *direct = entry->keep_alpha_channel ? display_alpha_format() : nullptr;
+            replace_pixels(entry, direct ? xsdl_resample_as(entry->pixels, w, h, direct)
+                                         : xsdl_resample(entry->pixels, w, h));
         }
         // Turning and mirroring (a negative factor) after the resampling.
         double mx = sx < 0.0f ? -1.0 : 1.0, my = sy < 0.0f ? -1.0 : 1.0;
@@ -333,4 +389,5 @@ void surface_registry_reset(void)
     }
     array_free_storage(&surface_list);
     keyed_clear(&surface_cache);
+    surface_glyph_outlines_reset();
 }

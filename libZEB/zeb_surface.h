@@ -11,7 +11,9 @@
 // Art sets: the archive holds every image at its design size ("img/...") and
 // drawn again at twice that size ("2x/img/..."). A load takes the set nearest
 // to the scale the image is shown at and resamples only the rest of the way,
-// with a cubic filter (xsdl_resample).
+// with a cubic filter (xsdl_resample). Glyph images ("img/fonts/...") are
+// drawn instead from their set's outlines at exactly the scale they are
+// shown at, whenever that is not the scale of a set (zeb_surface_glyphs.cpp).
 #pragma once
 
 #include <cstdint>
@@ -35,10 +37,14 @@ struct SurfaceEntry {
     float rotation;            // pre-rotation in degrees, baked in at load
     float scale_x, scale_y;    // pre-scale, baked in at load
     SDL_Surface *pixels;       // prepared pixels, none while unloaded
-    uint8_t art_set;           // 1 or 2: the set the pixels were drawn from
+    uint8_t art_set;           // 1 or 2: the set the pixels were drawn from;
+                               // SURFACE_SET_EXACT: drawn at the scale shown
     uint8_t pending;           // SURFACE_ON_USE or SURFACE_ON_IDLE: the
                                // pixels are due (surface_ready)
 };
+
+// Art set of pixels drawn for the exact scale shown: nothing is resampled.
+constexpr uint8_t SURFACE_SET_EXACT = 255;
 
 // Pending states: loaded when first used; or also in the main loop's spare
 // time (an image that was loaded before a video change).
@@ -70,6 +76,19 @@ int surface_art_set_for(float scale);
 // The archive name of a file in a set: the file itself for set 1,
 // "2x/" + file for set 2; caller frees.
 char *surface_set_file(const char *file, int set);
+
+// Whether glyph images shown at (sx, sy) times their design size are drawn
+// from their outlines: at any scale but 1 and that of the set drawn at
+// twice the size (whose images are those drawings already).
+bool surface_glyph_scale(float sx, float sy);
+// A glyph image ("img/fonts/FOLDER/XX.png") drawn from the outlines of its
+// set ("fonts/FOLDER.glyphs" in the archive, read once per set) at (sx, sy)
+// times its design size, to the size its resampled image would have:
+// 32-bit pixels with alpha. Null for another file, a set without (or with
+// damaged) outlines, or a character the set lacks.
+SDL_Surface *surface_glyph_from_outline(const char *file, float sx, float sy, zeb_wad *archive);
+// Forgets the outline sets read (tests).
+void surface_glyph_outlines_reset(void);
 
 // The entry wrapping SDL's current video surface; the target of all drawing
 // in a frame. The video mode setting replaces its pixels.

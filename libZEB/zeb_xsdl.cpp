@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "zeb_util.h"
@@ -354,9 +356,94 @@ inline uint8_t to_byte(float v)
 
 }  // namespace
 
+namespace {
+
+// How the resampler reads a source: 32-bit R, G, B, A in memory order,
+// 24-bit R, G, B, or neither (converted to the first).
+enum SourceLayout { SOURCE_RGBA, SOURCE_RGB, SOURCE_OTHER };
+
+SourceLayout layout_of(const SDL_PixelFormat *f)
+{
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+    const uint32_t r4 = 0xFF000000, g4 = 0x00FF0000, b4 = 0x0000FF00, r3 = 0xFF0000, g3 = 0x00FF00, b3 = 0x0000FF;
+#else
+    const uint32_t r4 = 0x000000FF, g4 = 0x0000FF00, b4 = 0x00FF0000, r3 = 0x0000FF, g3 = 0x00FF00, b3 = 0xFF0000;
+#endif
+    if (f->BytesPerPixel == 4 && f->Rmask == r4 && f->Gmask == g4 && f->Bmask == b4 && !f->palette)
+        return SOURCE_RGBA;
+    if (f->BytesPerPixel == 3 && f->Rmask == r3 && f->Gmask == g3 && f->Bmask == b3 && !f->palette)
+        return SOURCE_RGB;
+    return SOURCE_OTHER;
+}
+
+// Output rows [y0, y1) of the resampling: each source row the taps reach is
+// turned into premultiplied floats and filtered horizontally once, into a
+// ring of rows (the vertical taps move down monotonically), then filtered
+// vertically and written back as straight colours in `out`'s format.
+// Four floats, one pixel's premultiplied R, G, B and A, added and scaled as
+// one (the compiler's vector type: one SSE register on x86-64).
+typedef float Px __attribute__((vector_size(16)));
+
+void resample_rows(const SDL_Surface *in, SourceLayout layout, bool opaque, const Taps &tx, const Taps &ty,
+                   SDL_Surface *out, int y0, int y1)
+{
+    const int sw = in->w, w = out->w;
+    const int bpp = layout == SOURCE_RGB ? 3 : 4;
+    const int ring = ty.taps + 1;
+    std::vector<Px> rows(size_t(ring) * size_t(w));
+    std::vector<int> row_in_slot(size_t(ring), -1);
+    std::vector<Px> src_row(static_cast<size_t>(sw));
+    auto horizontal = [&](int y) -> const Px * {
+        Px *dst = &rows[size_t(y % ring) * size_t(w)];
+        if (row_in_slot[size_t(y % ring)] == y) return dst;
+        row_in_slot[size_t(y % ring)] = y;
+        const uint8_t *row = static_cast<const uint8_t *>(in->pixels) + size_t(y) * size_t(in->pitch);
+        for (int x = 0; x < sw; x++) {
+            const uint8_t *p = row + size_t(x) * size_t(bpp);
+            float pa = opaque || bpp == 3 ? 255.0f : float(p[3]);
+            float k = pa * (1.0f / 255.0f);
+            src_row[size_t(x)] = Px{k * float(p[0]), k * float(p[1]), k * float(p[2]), pa};
+        }
+        for (int x = 0; x < w; x++) {
+            const float *wt = &tx.weights[size_t(x) * size_t(tx.taps)];
+            const int *at = &tx.index[size_t(x) * size_t(tx.taps)];
+            Px acc = {0, 0, 0, 0};
+            for (int k = 0; k < tx.taps; k++) acc += wt[k] * src_row[size_t(at[k])];
+            dst[x] = acc;
+        }
+        return dst;
+    };
+    const SDL_PixelFormat *f = out->format;
+    std::vector<Px> acc(static_cast<size_t>(w));
+    for (int y = y0; y < y1; y++) {
+        const float *wt = &ty.weights[size_t(y) * size_t(ty.taps)];
+        const int *at = &ty.index[size_t(y) * size_t(ty.taps)];
+        std::fill(acc.begin(), acc.end(), Px{0, 0, 0, 0});
+        for (int k = 0; k < ty.taps; k++) {
+            float fk = wt[k];
+            if (fk == 0.0f) continue;
+            const Px *src = horizontal(at[k]);
+            for (int x = 0; x < w; x++) acc[size_t(x)] += fk * src[x];
+        }
+        uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(out->pixels) + size_t(y) * size_t(out->pitch));
+        for (int x = 0; x < w; x++) {
+            const Px p = acc[size_t(x)];
+            if (p[3] <= 0.5f) {
+                row[x] = 0;
+                continue;
+            }
+            float un = 255.0f / p[3];
+            uint32_t a = opaque ? 255 : to_byte(p[3]);
+            row[x] = uint32_t(to_byte(p[0] * un)) << f->Rshift | uint32_t(to_byte(p[1] * un)) << f->Gshift |
+                     uint32_t(to_byte(p[2] * un)) << f->Bshift | a << f->Ashift;
+        }
+    }
+}
+
+}  // namespace
+
 SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
 {
-    if (!source || w <= 0 || h <= 0 || source->w <= 0 || source->h <= 0) return nullptr;
     SDL_PixelFormat rgba = {};
     rgba.BitsPerPixel = 32;
     rgba.BytesPerPixel = 4;
@@ -368,79 +455,52 @@ SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
     rgba.Rshift = 0; rgba.Gshift = 8; rgba.Bshift = 16; rgba.Ashift = 24;
 #endif
     rgba.alpha = 255;
-    // The source as bytes R, G, B, A in memory order.
-    SDL_Surface *in = SDL_ConvertSurface(source, &rgba, SDL_SWSURFACE);
-    if (!in) return nullptr;
+    return xsdl_resample_as(source, w, h, &rgba);
+}
+
+SDL_Surface *xsdl_resample_as(SDL_Surface *source, int w, int h, const SDL_PixelFormat *format)
+{
+    if (!source || !format || w <= 0 || h <= 0 || source->w <= 0 || source->h <= 0) return nullptr;
+    if (format->BytesPerPixel != 4 || !format->Amask) return nullptr;
     bool opaque = !(source->flags & SDL_SRCALPHA) && source->format->Amask == 0;
-    SDL_Surface *out = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, rgba.Rmask, rgba.Gmask,
-                                            rgba.Bmask, rgba.Amask);
-    if (!out) {
-        SDL_FreeSurface(in);
+    // The source as it is when its bytes are R, G, B (A), else a converted copy.
+    SourceLayout layout = layout_of(source->format);
+    SDL_Surface *in = source;
+    if (layout == SOURCE_OTHER) {
+        SDL_PixelFormat rgba = {};
+        rgba.BitsPerPixel = 32;
+        rgba.BytesPerPixel = 4;
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+        rgba.Rmask = 0xFF000000; rgba.Gmask = 0x00FF0000; rgba.Bmask = 0x0000FF00; rgba.Amask = 0x000000FF;
+        rgba.Rshift = 24; rgba.Gshift = 16; rgba.Bshift = 8; rgba.Ashift = 0;
+#else
+        rgba.Rmask = 0x000000FF; rgba.Gmask = 0x0000FF00; rgba.Bmask = 0x00FF0000; rgba.Amask = 0xFF000000;
+        rgba.Rshift = 0; rgba.Gshift = 8; rgba.Bshift = 16; rgba.Ashift = 24;
+#endif
+        rgba.alpha = 255;
+        in = SDL_ConvertSurface(source, &rgba, SDL_SWSURFACE);
+        if (!in) return nullptr;
+        layout = SOURCE_RGBA;
+    } else if (SDL_MUSTLOCK(source) && SDL_LockSurface(source) < 0) {
         return nullptr;
     }
-    const int sw = in->w, sh = in->h;
-    Taps tx = taps_for(sw, w), ty = taps_for(sh, h);
-    // Horizontal pass into premultiplied floats, a source row at a time, on
-    // demand: a ring of rows holds the few the vertical pass reads (its taps
-    // move down monotonically), so no whole intermediate image is kept.
-    const int ring = ty.taps + 1;
-    std::unique_ptr<float[]> rows(new float[size_t(ring) * size_t(w) * 4]);
-    std::vector<int> row_in_slot(size_t(ring), -1);
-    std::vector<float> src_row(size_t(sw) * 4);
-    auto horizontal = [&](int y) -> const float * {
-        float *dst = &rows[size_t(y % ring) * size_t(w) * 4];
-        if (row_in_slot[size_t(y % ring)] == y) return dst;
-        row_in_slot[size_t(y % ring)] = y;
-        const uint8_t *row = static_cast<const uint8_t *>(in->pixels) + size_t(y) * size_t(in->pitch);
-        for (int x = 0; x < sw; x++) {
-            const uint8_t *p = row + size_t(x) * 4;
-            float pa = opaque ? 255.0f : float(p[3]);
-            float k = pa * (1.0f / 255.0f);
-            float *q = &src_row[size_t(x) * 4];
-            q[0] = k * float(p[0]);
-            q[1] = k * float(p[1]);
-            q[2] = k * float(p[2]);
-            q[3] = pa;
-        }
-        for (int x = 0; x < w; x++) {
-            const float *wt = &tx.weights[size_t(x) * size_t(tx.taps)];
-            const int *at = &tx.index[size_t(x) * size_t(tx.taps)];
-            float acc4[4] = {0, 0, 0, 0};
-            for (int k = 0; k < tx.taps; k++) {
-                const float *q = &src_row[size_t(at[k]) * 4];
-                for (int c = 0; c < 4; c++) acc4[c] += wt[k] * q[c];
-            }
-            for (int c = 0; c < 4; c++) dst[4 * x + c] = acc4[c];
-        }
-        return dst;
-    };
-    // Vertical pass, a row at a time, back to straight colours in bytes.
-    std::vector<float> acc(size_t(w) * 4);
-    for (int y = 0; y < h; y++) {
-        const float *wt = &ty.weights[size_t(y) * size_t(ty.taps)];
-        const int *at = &ty.index[size_t(y) * size_t(ty.taps)];
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        for (int k = 0; k < ty.taps; k++) {
-            float f = wt[k];
-            if (f == 0.0f) continue;
-            const float *src = horizontal(at[k]);
-            for (size_t i = 0; i < acc.size(); i++) acc[i] += f * src[i];
-        }
-        uint8_t *row = static_cast<uint8_t *>(out->pixels) + size_t(y) * size_t(out->pitch);
-        for (int x = 0; x < w; x++) {
-            const float *p = &acc[size_t(x) * 4];
-            uint8_t *q = row + size_t(x) * 4;
-            if (p[3] <= 0.5f) {
-                q[0] = q[1] = q[2] = q[3] = 0;
-                continue;
-            }
-            float un = 255.0f / p[3];
-            q[0] = to_byte(p[0] * un);
-            q[1] = to_byte(p[1] * un);
-            q[2] = to_byte(p[2] * un);
-            q[3] = opaque ? 255 : to_byte(p[3]);
+    SDL_Surface *out = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, format->Rmask, format->Gmask,
+                                            format->Bmask, format->Amask);
+    if (out) {
+        Taps tx = taps_for(in->w, w), ty = taps_for(in->h, h);
+        // A large image is cut in two bands of rows, the lower one on a
+        // second thread (each band filters the few source rows it reads).
+        constexpr int64_t THREADED_PIXELS = 256 * 1024;
+        if (int64_t(w) * h >= THREADED_PIXELS && h >= 64) {
+            int mid = h / 2;
+            std::thread lower(resample_rows, in, layout, opaque, std::cref(tx), std::cref(ty), out, mid, h);
+            resample_rows(in, layout, opaque, tx, ty, out, 0, mid);
+            lower.join();
+        } else {
+            resample_rows(in, layout, opaque, tx, ty, out, 0, h);
         }
     }
-    SDL_FreeSurface(in);
+    if (in != source) SDL_FreeSurface(in);
+    else if (SDL_MUSTLOCK(source)) SDL_UnlockSurface(source);
     return out;
 }

@@ -45,3 +45,8 @@ void xsdl_blit(SDL_Surface *source, SDL_Surface *target, int x, int y);
 // source pixel counts (no aliasing). None for an empty size or a failed
 // allocation. The source is left alone.
 SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h);
+// The same in a 32-bit format with alpha of the caller's (the display's, so
+// no conversion follows); none for a format without alpha. Sources whose
+// bytes are R, G, B (A) are read as they are; large images are resampled in
+// two bands at once.
+SDL_Surface *xsdl_resample_as(SDL_Surface *source, int w, int h, const SDL_PixelFormat *format);

@@ -1,7 +1,9 @@
 // The image registry: variant keys and the cache, loading from the archive
 // and the file system, preparation (display format, pre-rotation, pre-scale,
 // window scale, grey), the mode-change reload and the display-movie steps.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -603,4 +605,83 @@ TEST_F(Surface, DeferredLoadsWaitForTheirFirstDrawing)
         movie_free(m);
     }
     drop_wad(wad);
+}
+
+TEST_F(Surface, ResamplingReadsAnySourceLayoutAndWritesTheFormatAsked)
+{
+    // One picture (colours and alpha varying over it) in the three ways a
+    // source comes: bytes R, G, B, A (PNG with alpha), bytes R, G, B (opaque
+    // PNG), and a layout that is converted first.
+    auto colour = [](int x, int y) {
+        return XsdlPixel{uint8_t(30 * x), uint8_t(200 - 20 * y), uint8_t(90 + 7 * x * y), uint8_t(255 - 15 * x)};
+    };
+    SDL_Surface *rgba_bytes = SDL_CreateRGBSurface(SDL_SWSURFACE, 7, 5, 32, 0x000000FF, 0x0000FF00, 0x00FF0000,
+                                                   0xFF000000);
+    SDL_Surface *rgb_bytes = SDL_CreateRGBSurface(SDL_SWSURFACE, 7, 5, 24, 0x0000FF, 0x00FF00, 0xFF0000, 0);
+    SDL_Surface *converted = rgba_surface(7, 5);
+    SDL_Surface *opaque_converted = rgb_surface(7, 5);
+    for (SDL_Surface *s : {rgba_bytes, converted, opaque_converted})
+        for (int y = 0; y < 5; y++)
+            for (int x = 0; x < 7; x++) pixel_put(s, x, y, colour(x, y));
+    for (int y = 0; y < 5; y++)
+        for (int x = 0; x < 7; x++) {
+            uint8_t *p = static_cast<uint8_t *>(rgb_bytes->pixels) + y * rgb_bytes->pitch + x * 3;
+            XsdlPixel c = colour(x, y);
+            p[0] = c.r, p[1] = c.g, p[2] = c.b;
+        }
+    SDL_Surface *argb_probe = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
+                                                   0xFF000000);
+    SDL_PixelFormat argb = *argb_probe->format;
+    SDL_FreeSurface(argb_probe);
+    struct {
+        const char *what;
+        SDL_Surface *source, *same_as;
+    } cases[] = {
+        {"R, G, B, A bytes", rgba_bytes, converted},
+        {"R, G, B bytes", rgb_bytes, opaque_converted},
+    };
+    for (const auto &c : cases) {
+        SDL_Surface *a = xsdl_resample(c.source, 11, 9), *b = xsdl_resample_as(c.source, 11, 9, &argb);
+        SDL_Surface *want = xsdl_resample(c.same_as, 11, 9);
+        ASSERT_TRUE(a && b && want) << c.what;
+        EXPECT_EQ(b->format->Rmask, 0x00FF0000u) << c.what;
+        for (int y = 0; y < 9; y++)
+            for (int x = 0; x < 11; x++) {
+                ASSERT_EQ(show(pixel_get(a, x, y)), show(pixel_get(want, x, y))) << c.what << " at " << x << "," << y;
+                ASSERT_EQ(show(pixel_get(b, x, y)), show(pixel_get(want, x, y))) << c.what << " at " << x << "," << y;
+            }
+        for (SDL_Surface *s : {a, b, want}) SDL_FreeSurface(s);
+    }
+    for (SDL_Surface *s : {rgba_bytes, rgb_bytes, converted, opaque_converted}) SDL_FreeSurface(s);
+
+    // A large image is resampled in two bands: an image whose rows vary
+    // and whose columns are alike matches, row for row, the same rows
+    // resampled in a narrow image (one band), up to a level of rounding.
+    auto row_colour = [](int y) {
+        return XsdlPixel{uint8_t(y * 7 % 256), uint8_t(255 - y / 3), uint8_t((y / 40) * 15), uint8_t(80 + y % 170)};
+    };
+    SDL_Surface *large = SDL_CreateRGBSurface(SDL_SWSURFACE, 900, 700, 32, 0x000000FF, 0x0000FF00, 0x00FF0000,
+                                              0xFF000000);
+    SDL_Surface *narrow = SDL_CreateRGBSurface(SDL_SWSURFACE, 9, 700, 32, 0x000000FF, 0x0000FF00, 0x00FF0000,
+                                               0xFF000000);
+    for (int y = 0; y < 700; y++) {
+        for (int x = 0; x < 900; x++) pixel_put(large, x, y, row_colour(y));
+        for (int x = 0; x < 9; x++) pixel_put(narrow, x, y, row_colour(y));
+    }
+    SDL_Surface *out = xsdl_resample(large, 810, 630), *one_band = xsdl_resample(narrow, 9, 630);
+    ASSERT_TRUE(out && one_band);
+    int largest = 0;
+    for (int y = 0; y < 630; y++) {
+        XsdlPixel want = pixel_get(one_band, 4, y);
+        for (int x = 0; x < 810; x += 7) {
+            XsdlPixel got = pixel_get(out, x, y);
+            for (auto [a, b] : {std::pair{got.r, want.r}, {got.g, want.g}, {got.b, want.b}, {got.a, want.a}})
+                largest = std::max(largest, std::abs(int(a) - int(b)));
+        }
+    }
+    EXPECT_LE(largest, 1);
+    SDL_FreeSurface(out);
+    SDL_FreeSurface(one_band);
+    SDL_FreeSurface(narrow);
+    SDL_FreeSurface(large);
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "zeb_glyph_outline.h"
+
 static int scale_factor = 1;
 
 void art_set_scale(int k) { scale_factor = k < 1 ? 1 : k; }
@@ -136,84 +138,16 @@ void surface_modulate(cairo_surface_t *s, const std::function<double(int, int)> 
   cairo_surface_mark_dirty(s);
 }
 
-void surface_blur(cairo_surface_t *s, int radius) {
-  if (radius <= 0) return;
-  radius *= scale_factor;
-  cairo_surface_flush(s);
-  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  int stride = cairo_image_surface_get_stride(s);
-  unsigned char *data = cairo_image_surface_get_data(s);
-  std::vector<uint32_t> line(static_cast<size_t>(std::max(w, h)));
-  auto pass = [&](bool horizontal) {
-    int n = horizontal ? w : h, lines = horizontal ? h : w;
-    for (int l = 0; l < lines; l++) {
-      auto at = [&](int i) -> uint32_t & {
-        int x = horizontal ? i : l, y = horizontal ? l : i;
-        return reinterpret_cast<uint32_t *>(data + y * stride)[x];
-      };
-      for (int i = 0; i < n; i++) line[static_cast<size_t>(i)] = at(i);
-      int sum[4] = {0, 0, 0, 0};
-      int win = 2 * radius + 1;
-      auto add = [&](int i, int sign) {
-        if (i < 0 || i >= n) return;
-        uint32_t p = line[static_cast<size_t>(i)];
-        for (int c = 0; c < 4; c++) sum[c] += sign * static_cast<int>((p >> (8 * c)) & 255);
-      };
-      for (int i = -radius; i <= radius; i++) add(i, 1);
-      for (int i = 0; i < n; i++) {
-        uint32_t out = 0;
-        for (int c = 0; c < 4; c++) out |= static_cast<uint32_t>((sum[c] + win / 2) / win) << (8 * c);
-        at(i) = out;
-        add(i - radius, -1);
-        add(i + radius + 1, 1);
-      }
-    }
-  };
-  for (int k = 0; k < 3; k++) {
-    pass(true);
-    pass(false);
-  }
-  cairo_surface_mark_dirty(s);
-}
+void surface_blur(cairo_surface_t *s, int radius) { glyph_outline_blur(s, radius * scale_factor); }
+
+static GlyphRgba glyph_rgba(Rgba c) { return GlyphRgba{c.r, c.g, c.b, c.a}; }
 
 void draw_shadow(cairo_t *cr, const cairo_path_t *path, Rgba c, double dx, double dy, int blur) {
-  Canvas tmp = canvas_like(cairo_get_target(cr));
-  cairo_translate(tmp.cr, dx, dy);
-  cairo_append_path(tmp.cr, path);
-  set_rgba(tmp.cr, rgba_alpha(c, 1));
-  cairo_fill(tmp.cr);
-  surface_blur(tmp.surface, blur);
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, tmp.surface, 0, 0);
-  cairo_paint_with_alpha(cr, c.a);
-  cairo_restore(cr);
-  canvas_free(tmp);
-}
-
-static void bevel_side(cairo_t *cr, const cairo_path_t *path, Rgba c, double depth, double sx, double sy) {
-  const int steps = std::max(2, static_cast<int>(std::ceil(depth * 2)));
-  for (int i = 1; i <= steps; i++) {
-    double d = depth * i / steps;
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_append_path(cr, path);
-    cairo_clip(cr);
-    cairo_new_path(cr);
-    cairo_append_path(cr, path);
-    cairo_translate(cr, sx * d, sy * d);
-    cairo_append_path(cr, path);
-    cairo_identity_matrix(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    set_rgba(cr, rgba_alpha(c, c.a / steps));
-    cairo_fill(cr);
-    cairo_restore(cr);
-  }
+  glyph_outline_shadow(cr, path, glyph_rgba(c), dx, dy, blur);
 }
 
 void draw_bevel(cairo_t *cr, const cairo_path_t *path, Rgba light, Rgba dark, double depth) {
-  bevel_side(cr, path, light, depth, 1, 1);
-  bevel_side(cr, path, dark, depth, -1, -1);
+  glyph_outline_bevel(cr, path, glyph_rgba(light), glyph_rgba(dark), depth);
 }
 
 void draw_glow(cairo_t *cr, const cairo_path_t *path, Rgba c, double w, int blur) {

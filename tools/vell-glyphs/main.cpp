@@ -5,8 +5,10 @@
 //
 // Reads DATADIR/fonts/fonts.txt and DATADIR/art/palette.txt. For every
 // "glyphset" line it writes OUTDIR/img/fonts/FOLDER/XX.png for each printable
-// character XX (two hex digits) and OUTDIR/mvs/fonts/FOLDER.vud. With
-// --scale 2 it writes only the images, drawn at twice the size.
+// character XX (two hex digits), OUTDIR/mvs/fonts/FOLDER.vud and the set's
+// outlines and style, OUTDIR/fonts/FOLDER.glyphs (zeb_glyph_outline.h), from
+// which the engine draws the letters at other scales. With --scale 2 it
+// writes only the images, drawn at twice the size.
 //
 // With --preview, DIR/glyphs-NAME.png shows a sample text laid out the way
 // the engine lays out display-text movies, for judging the look.
@@ -22,6 +24,7 @@
 #include "art_draw.h"
 #include "art_font.h"
 #include "art_source.h"
+#include "zeb_glyph_outline.h"
 
 namespace {
 
@@ -36,31 +39,30 @@ struct GlyphSet {
 // Extra room around the ink for the outline, shadow and bevel of a style.
 double effect_margin(const std::string &style) { return style == "gold" ? 5 : style == "light" ? 3 : 1; }
 
-void draw_glyph(cairo_t *cr, const GlyphSet &set, const ArtParams &p, const std::string &ch, double pen_x,
-                double base_y) {
-  cairo_path_t *path = art_text_path(cr, set.font, set.size, ch, pen_x, base_y);
+GlyphRgba glyph_rgba(Rgba c) { return GlyphRgba{c.r, c.g, c.b, c.a}; }
+
+// The set's style with its colours, as the engine reads it from the outlines.
+GlyphStyle glyph_style(const GlyphSet &set, const ArtParams &p, double base_y) {
+  GlyphStyle s;
+  s.size = set.size;
+  s.base_y = base_y;
   if (set.style == "gold") {
-    draw_shadow(cr, path, p.color("shadow", "#000000@0.6"), 1, 2, 1);
-    cairo_append_path(cr, path);
-    set_rgba(cr, p.color("edge", "ink"));
-    cairo_set_line_width(cr, std::max(2.0, set.size / 11));
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-    cairo_append_path(cr, path);
-    set_linear(cr, 0, base_y - set.size * 0.7, p.color("top", "gold-light"), 0, base_y, p.color("bottom", "gold"));
-    cairo_fill(cr);
-    draw_bevel(cr, path, p.color("light", "#fff6d8@0.8"), p.color("dark", "#3a2208@0.6"), 1.2);
+    s.kind = GLYPH_GOLD;
+    s.shadow = glyph_rgba(p.color("shadow", "#000000@0.6"));
+    s.edge = glyph_rgba(p.color("edge", "ink"));
+    s.top = glyph_rgba(p.color("top", "gold-light"));
+    s.bottom = glyph_rgba(p.color("bottom", "gold"));
+    s.light = glyph_rgba(p.color("light", "#fff6d8@0.8"));
+    s.dark = glyph_rgba(p.color("dark", "#3a2208@0.6"));
   } else if (set.style == "light") {
-    draw_shadow(cr, path, p.color("shadow", "#000000@0.8"), 1, 1.5, 1);
-    cairo_append_path(cr, path);
-    set_rgba(cr, p.color("fill", "#fff6e2"));
-    cairo_fill(cr);
+    s.kind = GLYPH_LIGHT;
+    s.shadow = glyph_rgba(p.color("shadow", "#000000@0.8"));
+    s.fill = glyph_rgba(p.color("fill", "#fff6e2"));
   } else {
-    cairo_append_path(cr, path);
-    set_rgba(cr, p.color("fill", "ink"));
-    cairo_fill(cr);
+    s.kind = GLYPH_INK;
+    s.fill = glyph_rgba(p.color("fill", "ink"));
   }
-  cairo_path_destroy(path);
+  return s;
 }
 
 bool write_set(GlyphSet &set, const ArtParams &p, const std::string &outdir, std::string &err) {
@@ -95,6 +97,10 @@ bool write_set(GlyphSet &set, const ArtParams &p, const std::string &outdir, std
   // The layout is in design units: the set drawn at twice the size shares
   // the movie of the set at the design size and writes only images.
   std::string movie_rel = "mvs/fonts/" + set.folder + ".vud";
+  GlyphOutlineSet outlines;
+  outlines.style = glyph_style(set, p, base_y);
+  outlines.cell_w = static_cast<uint32_t>(w);
+  outlines.cell_h = static_cast<uint32_t>(h);
   std::string text = "/** " + set.name + ": " + set.font.family + " at " + std::to_string(static_cast<int>(set.size)) +
                      " px, " + set.style + " style. Drawn by vell-glyphs; edit data/fonts/fonts.txt, not this file. */\n";
   text += "glyph-set " + set.name + " {\n";
@@ -107,7 +113,13 @@ bool write_set(GlyphSet &set, const ArtParams &p, const std::string &outdir, std
     std::string rel = "img/fonts/" + set.folder + "/" + hex + ".png";
     Canvas c = canvas_new(w, h);
     double adv = art_text_ink(c.cr, set.font, set.size, ch).advance;
-    draw_glyph(c.cr, set, p, ch, w / 2.0 - adv / 2, base_y);
+    cairo_path_t *path = art_text_path(c.cr, set.font, set.size, ch, w / 2.0 - adv / 2, base_y);
+    glyph_outline_paint(c.cr, outlines.style, path);
+    GlyphOutline outline;
+    outline.code = static_cast<uint32_t>(code);
+    outline.path.assign(path->data, path->data + path->num_data);
+    outlines.glyphs.push_back(std::move(outline));
+    cairo_path_destroy(path);
     bool ok = art_write_png(c.surface, outdir, rel, err);
     canvas_free(c);
     if (!ok) return false;
@@ -115,6 +127,21 @@ bool write_set(GlyphSet &set, const ArtParams &p, const std::string &outdir, std
   }
   text += "}\n";
   if (art_scale() != 1) return true;
+  // The outlines for the engine, which draws the letters again at other
+  // scales than the two sets'.
+  std::vector<uint8_t> bytes;
+  glyph_outline_encode(outlines, bytes);
+  std::string outline_file = outdir + "/fonts/" + set.folder + ".glyphs";
+  if (!art_make_dirs(outdir + "/fonts")) {
+    err = "cannot create folder for " + outline_file;
+    return false;
+  }
+  std::ofstream glyphs_out(outline_file, std::ios::binary);
+  glyphs_out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!glyphs_out) {
+    err = outline_file + ": cannot write";
+    return false;
+  }
   std::string full = outdir + "/" + movie_rel;
   if (!art_make_dirs(full.substr(0, full.rfind('/')))) {
     err = "cannot create folder for " + full;

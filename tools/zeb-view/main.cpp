@@ -8,6 +8,8 @@
 //       renders headless the frames at MS milliseconds after the start and
 //       writes them as PNG images. With several --at values the output name
 //       must hold "%d", which becomes the time of each frame.
+//       --size WxH renders in a screen of that size (the world scaled into
+//       its picture as in the game's window) instead of 800 by 600.
 //
 // Exit status: 0 done, 1 a failure (archive, movie, image writing), 2 usage.
 #include <algorithm>
@@ -40,7 +42,7 @@ namespace {
 
 const char USAGE[] =
     "usage: zeb-view ARCHIVE MOVIE\n"
-    "       zeb-view ARCHIVE MOVIE --at MS [--at MS ...] --out FILE.png\n";
+    "       zeb-view ARCHIVE MOVIE --at MS [--at MS ...] [--size WxH] --out FILE.png\n";
 
 int usage(void)
 {
@@ -53,6 +55,7 @@ struct Options {
     const char *movie = nullptr;
     std::vector<uint32_t> at;
     const char *out = nullptr;
+    int w = 800, h = 600;
 };
 
 bool parse_ms(const char *text, uint32_t *ms)
@@ -72,6 +75,11 @@ bool parse_options(int argc, char **argv, Options *o)
             uint32_t ms;
             if (i + 1 >= argc || !parse_ms(argv[++i], &ms)) return false;
             o->at.push_back(ms);
+        } else if (!std::strcmp(argv[i], "--size")) {
+            char rest = 0;
+            if (i + 1 >= argc || std::sscanf(argv[++i], "%dx%d%c", &o->w, &o->h, &rest) != 2 || o->w < 64 ||
+                o->h < 48 || o->w > 8192 || o->h > 8192)
+                return false;
         } else if (!std::strcmp(argv[i], "--out")) {
             if (i + 1 >= argc) return false;
             o->out = argv[++i];
@@ -84,6 +92,7 @@ bool parse_options(int argc, char **argv, Options *o)
     o->movie = plain[1];
     if (o->at.empty() != (o->out == nullptr)) return false;
     if (o->at.size() > 1 && !std::strstr(o->out, "%d")) return false;
+    if ((o->w != 800 || o->h != 600) && o->at.empty()) return false;
     return true;
 }
 
@@ -175,6 +184,7 @@ int render_frames(const Options &o)
     }
     screen_entry.pixels = screen;
     video_scale = SurfaceScale{1.0f, 1.0f};
+    if (o.w != 800 || o.h != 600) video_apply(0, o.w, o.h, 32);
     Movie *m = load_movie(o);
     if (!m) return 1;
 
