@@ -23,9 +23,6 @@ uint32_t next_stage_at(void);
 uint32_t next_castle_at(void);
 uint32_t next_key_at(uint32_t shown);
 uint32_t next_scrambler_at(uint32_t shown);
-// The stage a score reaches in a castle before it is finished: 0 to 9, the
-// stage the counter climbs to in that castle.
-uint32_t castle_stage_at(uint32_t castle, uint32_t score);
 
 // Shows the playfield for a new castle or game (with a saved game, its
 // stage).

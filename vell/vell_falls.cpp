@@ -9,11 +9,9 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_castle.h"
-#include "vell_clock.h"
-#include "vell_extras.h"
+#include "vell_hooks.h"
 #include "vell_record.h"
 #include "vell_score.h"
-#include "vell_select.h"
 #include "vell_state.h"
 #include "zeb_game.h"
 #include "zeb_main_loop.h"
@@ -306,9 +304,9 @@ void commit_after_slide(void)
 {
     commit();
     bar_form_next();
-    bottom_letters_clear();
+    hook_bottom_letters_clear();
     game.possible_score = 0;
-    selection_clear();
+    hook_selection_clear();
     if (game.pause == PAUSE_NONE && !bars_full() && game.action_mode) turn_start();
 }
 
@@ -382,7 +380,7 @@ void slides_create(void)
         slide->body.pos = slide->body.cur_pos = p;
         movie_start(slide, &frame_clock);
         b->slide = slide;
-        context_help_show(CONTEXT_HELP_FIRST_SLIDEY);
+        hook_context_help(CONTEXT_HELP_FIRST_SLIDEY);
     }
     game.slidey_pending = 0;
 }

@@ -7,7 +7,6 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_dict.h"
-#include "vell_game.h"
 #include "vell_score.h"
 
 namespace {

@@ -9,10 +9,8 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_castle.h"
-#include "vell_extras.h"
-#include "vell_online.h"
+#include "vell_hooks.h"
 #include "vell_params.h"
-#include "vell_select.h"
 #include "vell_state.h"
 #include "zeb_game.h"
 #include "zeb_main_loop.h"
@@ -189,7 +187,7 @@ void score_add_word(void)
     PlayedWord p = {str_dup(w.text ? w.text : ""), w.score, w.castle, w.stage};
     if (game.played_words.step == 0) game.played_words.step = 4;
     array_push_copy(&game.played_words, &p, sizeof p);
-    tnet_word_played();
+    hook_word_played();
 }
 
 // ---------------------------------------------------------------------------
@@ -300,7 +298,7 @@ void bonuses_place(void)
         Block *b = block_at(s.c, s.r);
         block_set_bonus(b, kind, s.c, s.r);
         movie_start(b->bonus_movie, &frame_clock);
-        context_help_show(CONTEXT_HELP_FIRST_BONER);
+        hook_context_help(CONTEXT_HELP_FIRST_BONER);
     }
     game.bonus_pending = 0;
 }
