@@ -186,6 +186,11 @@ Block *block_create(int code, unsigned c, unsigned r)
     return b;
 }
 
+void board_codes(uint16_t out[BOARD_CELLS])
+{
+    for (unsigned i = 0; i < BOARD_CELLS; i++) out[i] = block_code(game.grid[i]);
+}
+
 int block_is_plain(const Block *b)
 {
     return b && !b->slide && !b->bonus_movie && !b->key_glow && !b->scrambler_glow;

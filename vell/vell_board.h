@@ -53,6 +53,8 @@ int block_is_plain(const Block *b);
 unsigned block_letter_index(const Block *b);
 char block_letter(const Block *b);
 uint16_t block_code(const Block *b);
+// The block codes of the whole board, cell c * 10 + r (0 for an empty cell).
+void board_codes(uint16_t out[BOARD_CELLS]);
 // Sets position (current and start) of every movie of the block.
 void block_move_movies(Block *b, float x, float y);
 // Raises the skip count of each running movie of the block.
