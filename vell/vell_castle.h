@@ -11,12 +11,14 @@
 
 #include <cstdint>
 
+#include "rules.h"
+
 struct SavedGame;
 struct Movie;
 
-constexpr uint32_t POINTS_PER_CASTLE = 10000;
-constexpr uint32_t POINTS_PER_STAGE = 1000;
-constexpr uint32_t STAGE_MAX = 10;
+constexpr uint32_t POINTS_PER_CASTLE = RULES_CASTLE_POINTS;
+constexpr uint32_t POINTS_PER_STAGE = RULES_STAGE_POINTS;
+constexpr uint32_t STAGE_MAX = RULES_STAGE_MAX;
 
 // Thresholds of the current castle against a shown score.
 uint32_t next_stage_at(void);

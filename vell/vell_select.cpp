@@ -1,4 +1,4 @@
-// vell_select: the letter supply and the player's selection.
+// vell_select: the player's selection.
 #include "vell_select.h"
 
 #include "rules.h"

@@ -1,8 +1,9 @@
-// vell_select: the letter supply and the player's selection.
+// vell_select: the player's selection.
 //
 // New letters come from a fixed frequency table (weights out of 144; E is
 // the most common, J K Q X Z the rarest); letters that fall in after a word
-// may also bring a bonus block. The player spells a word by clicking a path
+// may also bring a bonus block (vell_board's letter_draw, from the rules'
+// table and generator). The player spells a word by clicking a path
 // of neighbouring blocks (diagonals included): each selected block carries a
 // mask, the word's letters are echoed below the board (the bottom letters,
 // a Q giving "q" and "u"), and the submit button and the masks show at every
