@@ -57,22 +57,29 @@ void set_pause(pause_state p)
     if (game.action_mode && p == PAUSE_NONE) game.turn_reference = frame_clock.time;
 }
 
+// The bars of the game as the rules count them.
+static RulesState bars_state(void)
+{
+    RulesState s = {};
+    s.bars_formed = game.bars_formed;
+    s.bars_pending = game.bars_pending;
+    s.bars_forming = game.bars_forming;
+    return s;
+}
+
 uint32_t bars_counted(void)
 {
-    return game.bars_formed + game.bars_pending + game.bars_forming;
+    return rules_bars_counted(bars_state());
 }
 
 int bars_full(void)
 {
-    return bars_counted() >= BARS_MAX;
+    return rules_bars_full(bars_state()) ? 1 : 0;
 }
 
 int cell_locked(unsigned c, unsigned r)
 {
-    uint32_t t = bars_counted();
-    if (t == 0) return 0;
-    if (t >= BARS_MAX) return 1;
-    return !(c >= t && c < BOARD_COLUMNS - t && r >= t && r < BOARD_ROWS - t);
+    return rules_cell_locked(bars_state(), rules_cell(c, r)) ? 1 : 0;
 }
 
 uint32_t turn_period(uint32_t castle, uint32_t stage)
