@@ -4,30 +4,11 @@
 #include <cstdio>
 
 #include "vell_board.h"
-#include "vell_clock.h"
-#include "vell_extras.h"
+#include "vell_hooks.h"
 #include "vell_state.h"
 #include "zeb_game.h"
 #include "zeb_movie_lang.h"
 #include "zeb_movie_play.h"
-
-uint32_t bars_counted(void)
-{
-    return game.bars_formed + game.bars_pending + game.bars_forming;
-}
-
-int bars_full(void)
-{
-    return bars_counted() >= BARS_MAX;
-}
-
-int cell_locked(unsigned c, unsigned r)
-{
-    uint32_t t = bars_counted();
-    if (t == 0) return 0;
-    if (t >= BARS_MAX) return 1;
-    return !(c >= t && c < BOARD_COLUMNS - t && r >= t && r < BOARD_ROWS - t);
-}
 
 void bars_add(uint32_t count)
 {
@@ -73,7 +54,7 @@ void bar_formed(void)
     game.bars_formed++;
     game.bars_forming--;
     if (game.bars_pending == 0) {
-        if (bars_counted() < 3) context_help_show(CONTEXT_HELP_FIRST_IRON_BARS);
+        if (bars_counted() < 3) hook_context_help(CONTEXT_HELP_FIRST_IRON_BARS);
         turn_start();
     } else {
         bar_form_next();

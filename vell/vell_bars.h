@@ -10,9 +10,7 @@
 
 #include <cstdint>
 
-uint32_t bars_counted(void);
-int bars_full(void);
-int cell_locked(unsigned c, unsigned r);
+#include "vell_state.h"  // bars_counted, bars_full, cell_locked
 // Adds bars waiting to form (never more than the board can take).
 void bars_add(uint32_t count);
 // Forms the next waiting bar, if any.

@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vell_bars.h"
 #include "vell_params.h"
-#include "vell_select.h"
 #include "zeb_game.h"
 #include "zeb_main_loop.h"
 #include "zeb_movie_play.h"
@@ -24,15 +22,6 @@ Movie *instance_at(Movie *definition, Vec2 p)
     Movie *m = movie_instantiate(definition);
     m->body.pos = m->body.cur_pos = p;
     return m;
-}
-
-void free_movie(Movie **slot)
-{
-    if (*slot) {
-        movie_stop(*slot);
-        movie_free(*slot);
-    }
-    *slot = nullptr;
 }
 
 // The block's movies in board-pass order.
@@ -161,7 +150,7 @@ void block_set_bonus(Block *b, unsigned kind, unsigned c, unsigned r)
 
 void block_clear_bonus(Block *b)
 {
-    free_movie(&b->bonus_movie);
+    block_movie_free(&b->bonus_movie);
     zeb_free(b->bonus);
     b->bonus = nullptr;
 }
@@ -197,18 +186,9 @@ Block *block_create(int code, unsigned c, unsigned r)
     return b;
 }
 
-Block *block_free(Block *b)
+void board_codes(uint16_t out[BOARD_CELLS])
 {
-    if (!b) return nullptr;
-    free_movie(&b->letter);
-    free_movie(&b->mask);
-    free_movie(&b->slide);
-    free_movie(&b->bonus_movie);
-    free_movie(&b->key_glow);
-    free_movie(&b->scrambler_glow);
-    zeb_free(b->bonus);
-    zeb_free(b);
-    return nullptr;
+    for (unsigned i = 0; i < BOARD_CELLS; i++) out[i] = block_code(game.grid[i]);
 }
 
 int block_is_plain(const Block *b)
@@ -326,4 +306,38 @@ void board_bind(void)
     d.progress_meter = require_movie("Progress-Meter");
     if (!game.progress_meter) game.progress_meter = movie_instantiate(d.progress_meter);
     d.bound = 1;
+}
+
+// ---------------------------------------------------------------------------
+// The letter supply and the selection's letters
+
+unsigned letter_for_value(unsigned n)
+{
+    return rules_letter_for_value(n);
+}
+
+Movie *letter_draw(int bonus_chance)
+{
+    unsigned n = unsigned(rules_rand_int(game.rules_rng, int(RULES_LETTER_TOTAL)));
+    unsigned i = letter_for_value(n);
+    if (bonus_chance && game.slidey_pending == 0 && game.bonus_pending == 0) {
+        float d = float(param_dur("%Boner-Any-Odds"));
+        if (rules_rand_float(game.rules_rng, d) <= 1.0f) game.bonus_pending++;
+    }
+    return letter_definition(i);
+}
+
+unsigned selection_length(void)
+{
+    unsigned n = 0;
+    for (uint32_t i = 0; i < game.selection.count; i++) {
+        const Cell *s = array_item<Cell>(&game.selection, i);
+        n += block_letter(block_at(s->c, s->r)) == 'q' ? 2 : 1;
+    }
+    return n;
+}
+
+const char *selection_valid_word(void)
+{
+    return game.word_buffer;
 }

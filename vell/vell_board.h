@@ -48,14 +48,13 @@ void set_block_at(unsigned c, unsigned r, Block *b);
 // or (code < 0) with a random letter and no specials. Movies are placed at the
 // cell centre and not started.
 Block *block_create(int code, unsigned c, unsigned r);
-// Stops and frees the block's movies, its bonus copy and the record; returns
-// none so callers can store it.
-Block *block_free(Block *b);
 int block_is_plain(const Block *b);
 // Letter index 0 (A) .. 25 (Z) and character 'a' .. 'z'.
 unsigned block_letter_index(const Block *b);
 char block_letter(const Block *b);
 uint16_t block_code(const Block *b);
+// The block codes of the whole board, cell c * 10 + r (0 for an empty cell).
+void board_codes(uint16_t out[BOARD_CELLS]);
 // Sets position (current and start) of every movie of the block.
 void block_move_movies(Block *b, float x, float y);
 // Raises the skip count of each running movie of the block.
@@ -74,6 +73,17 @@ uint32_t plain_free_cells(Cell out[BOARD_CELLS]);
 
 // The letter definition "LTR-X" for index i.
 Movie *letter_definition(unsigned i);
+
+// The letter supply (vell_select describes it): the letter index (0 for A)
+// of a draw value 0 <= n < 144, and a random letter definition from the
+// rules' generator; with bonus_chance set a bonus block may become pending
+// (while none is, and no slidey block is).
+unsigned letter_for_value(unsigned n);
+Movie *letter_draw(int bonus_chance);
+// The selection's word length L: selected blocks plus selected Q blocks; and
+// the word as the last validation found it (the game's word buffer).
+unsigned selection_length(void);
+const char *selection_valid_word(void);
 
 // Per-frame passes over the board, in board order.
 void blocks_update(void);

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "vell_board.h"
-#include "vell_clock.h"
-#include "vell_game.h"
+#include "vell_dict.h"
 #include "vell_state.h"
 #include "zeb_wad.h"
 

@@ -7,14 +7,12 @@
 
 #include "vell_bars.h"
 #include "vell_board.h"
-#include "vell_clock.h"
-#include "vell_extras.h"
+#include "vell_hooks.h"
 #include "vell_record.h"
 #include "rules.h"
 #include "vell_params.h"
 #include "vell_store_save.h"
 #include "vell_scores.h"
-#include "vell_select.h"
 #include "vell_state.h"
 #include "zeb_draw.h"
 #include "zeb_game.h"
@@ -84,13 +82,6 @@ uint32_t next_stage_at(void)
     return POINTS_PER_CASTLE * game.castle + POINTS_PER_STAGE * (game.stage + 1);
 }
 
-uint32_t castle_stage_at(uint32_t castle, uint32_t score)
-{
-    uint64_t start = uint64_t(POINTS_PER_CASTLE) * castle;
-    uint64_t stage = score > start ? (score - start) / POINTS_PER_STAGE : 0;
-    return stage < STAGE_MAX - 1 ? uint32_t(stage) : STAGE_MAX - 1;
-}
-
 uint32_t next_castle_at(void)
 {
     return POINTS_PER_CASTLE * (game.castle + 1);
@@ -118,12 +109,12 @@ void playfield_show(const SavedGame *saved)
     castle_picture_make();
     if (game.background) {
         movie_start(game.background, &frame_clock);
-        toggle_display_set(HINTS_TOGGLE, game.hints_on ? 0 : 1);
-        if (!audio_on) toggle_display_flip(AUDIO_TOGGLE);
+        hook_toggle_set(HINTS_TOGGLE, game.hints_on ? 0 : 1);
+        if (!audio_on) hook_toggle_flip(AUDIO_TOGGLE);
     }
     movie_start(game.castle_movie, &frame_clock);
     movie_start(game.progress_meter, &frame_clock);
-    submit_display_update(0);
+    hook_submit_display(0);
     held_free(&game.action_bar);
     if (game.action_mode) {
         turn_start();
@@ -131,7 +122,7 @@ void playfield_show(const SavedGame *saved)
         movie_start(game.action_bar, &frame_clock);
     }
     if (game.pause == PAUSE_NONE && !game.help_shown[CONTEXT_HELP_FIRST_PLAY])
-        context_help_show(CONTEXT_HELP_FIRST_PLAY);
+        hook_context_help(CONTEXT_HELP_FIRST_PLAY);
 }
 
 void castle_update(void)
@@ -143,7 +134,7 @@ void castle_update(void)
             movie_start(game.castle_movie, &frame_clock);
         }
         if (game.shown_score >= next_castle_at() && game.pause == PAUSE_NONE) {
-            info_text_hold();
+            hook_info_text_hold();
             play_effect(castle_scroll_build("CASTLECOMPLETE", 1));
             set_pause(PAUSE_CASTLE_COMPLETE);
             game.castle++;
@@ -246,7 +237,7 @@ void shields_place(void)
         b->key_glow = block_glow_new(KEY_GLOW, s.c, s.r);
         movie_start(b->key_glow, &frame_clock);
         game.key_pending = 0;
-        context_help_show(CONTEXT_HELP_FIRST_GLOW_BLOCK);
+        hook_context_help(CONTEXT_HELP_FIRST_GLOW_BLOCK);
     }
     if (m > 0 && game.scrambler_pending) {
         Cell s = candidates[--m];
@@ -254,7 +245,7 @@ void shields_place(void)
         b->scrambler_glow = block_glow_new(SCRAMBLER_GLOW, s.c, s.r);
         movie_start(b->scrambler_glow, &frame_clock);
         game.scrambler_pending = 0;
-        context_help_show(CONTEXT_HELP_FIRST_GLOW_BLOCK);
+        hook_context_help(CONTEXT_HELP_FIRST_GLOW_BLOCK);
     }
 }
 
@@ -288,14 +279,14 @@ void earn_key_done(void)
     // A key earned while one is held is lost.
     key_icon_give();
     if (game.pause == PAUSE_NONE && !game.help_shown[CONTEXT_HELP_FIRST_KEY_SHIELD])
-        context_help_show(CONTEXT_HELP_FIRST_KEY_SHIELD);
+        hook_context_help(CONTEXT_HELP_FIRST_KEY_SHIELD);
 }
 
 void earn_scrambler_done(void)
 {
     scrambler_icon_give();
     if (game.pause == PAUSE_NONE && !game.help_shown[CONTEXT_HELP_FIRST_SCRAMBLER_SHIELD])
-        context_help_show(CONTEXT_HELP_FIRST_SCRAMBLER_SHIELD);
+        hook_context_help(CONTEXT_HELP_FIRST_SCRAMBLER_SHIELD);
 }
 
 void key_use(void)
@@ -303,7 +294,7 @@ void key_use(void)
     if (!game.key_icon) return;
     if (game.bars_formed == 0) {
         play_effect(new_instance("Invalid-Action"));
-        context_help_show(CONTEXT_HELP_KEY_NO_BARS);
+        hook_context_help(CONTEXT_HELP_KEY_NO_BARS);
         return;
     }
     bar_unform();
@@ -334,10 +325,10 @@ void scrambler_use(void)
         }
     }
     held_free(&game.scrambler_icon);
-    submit_display_update(0);
-    bottom_letters_clear();
+    hook_submit_display(0);
+    hook_bottom_letters_clear();
     game.possible_score = 0;
-    selection_clear();
+    hook_selection_clear();
 }
 
 int scrambler_flip_command(const char *cmd)

@@ -11,21 +11,20 @@
 
 #include <cstdint>
 
+#include "rules.h"
+
 struct SavedGame;
 struct Movie;
 
-constexpr uint32_t POINTS_PER_CASTLE = 10000;
-constexpr uint32_t POINTS_PER_STAGE = 1000;
-constexpr uint32_t STAGE_MAX = 10;
+constexpr uint32_t POINTS_PER_CASTLE = RULES_CASTLE_POINTS;
+constexpr uint32_t POINTS_PER_STAGE = RULES_STAGE_POINTS;
+constexpr uint32_t STAGE_MAX = RULES_STAGE_MAX;
 
 // Thresholds of the current castle against a shown score.
 uint32_t next_stage_at(void);
 uint32_t next_castle_at(void);
 uint32_t next_key_at(uint32_t shown);
 uint32_t next_scrambler_at(uint32_t shown);
-// The stage a score reaches in a castle before it is finished: 0 to 9, the
-// stage the counter climbs to in that castle.
-uint32_t castle_stage_at(uint32_t castle, uint32_t score);
 
 // Shows the playfield for a new castle or game (with a saved game, its
 // stage).

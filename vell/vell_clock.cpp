@@ -16,29 +16,12 @@
 
 namespace {
 
-constexpr float TURN_BASE = 15000.0f, TURN_PER_CASTLE = 2500.0f, TURN_PER_STAGE = 500.0f, TURN_MIN = 2000.0f;
-
 uint8_t channel(uint32_t colour, int shift)
 {
     return uint8_t((colour >> shift) & 0xFF);
 }
 
 }  // namespace
-
-uint32_t turn_period(uint32_t castle, uint32_t stage)
-{
-    float base = TURN_BASE - TURN_PER_CASTLE * float(castle);
-    if (base < TURN_MIN) base = TURN_MIN;
-    float period = base - TURN_PER_STAGE * float(stage);
-    if (period < TURN_MIN) period = TURN_MIN;
-    return uint32_t(period);
-}
-
-void turn_start(void)
-{
-    game.turn_left = turn_period(game.castle, game.stage);
-    game.turn_reference = frame_clock.time;
-}
 
 void turn_tick(void)
 {

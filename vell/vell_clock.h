@@ -13,9 +13,8 @@
 
 struct SurfaceEntry;
 
-// Turn length of a castle and stage, ms.
-uint32_t turn_period(uint32_t castle, uint32_t stage);
-void turn_start(void);
+#include "vell_state.h"  // turn_period, turn_start
+
 // Per update of the game screen.
 void turn_tick(void);
 // A turn that ran out.

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+Dictionary *vell_dictionary = nullptr;
+RulesDict vell_rules_dict;
+
 namespace {
 
 uint32_t read_be32(const uint8_t *p)

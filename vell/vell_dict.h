@@ -18,6 +18,15 @@
 #include "rules_dict.h"
 
 struct SDL_RWops;
+struct Dictionary;
+
+// The word list's place in the archive.
+constexpr const char *VELL_WORD_LIST = "words/wordlist.dat";
+
+// The game's word list, read by its load_data step for the process's life,
+// and the same list in the rules' form.
+extern Dictionary *vell_dictionary;
+extern RulesDict vell_rules_dict;
 
 struct DictNode {
     char letter;      // 'a'..'z' or '.'

@@ -174,9 +174,7 @@ void toggle_display_flip(const char *toggle)
 
 void hints_set(int on)
 {
-    for (int &shown : game.help_shown) shown = on ? 0 : 1;
-    if (!on) movie_list_free(&game.help_queue);
-    game.hints_on = on ? 1 : 0;
+    hints_state_set(on);
     toggle_display_set(HINTS_TOGGLE, on ? 0 : 1);
 }
 

@@ -16,19 +16,11 @@
 
 #include <cstdint>
 
+#include "vell_hooks.h"  // context_help_panel, AUDIO_TOGGLE, HINTS_TOGGLE
+
 struct Movie;
 struct SurfaceEntry;
 
-enum context_help_panel : unsigned {
-    CONTEXT_HELP_FIRST_PLAY = 0,
-    CONTEXT_HELP_FIRST_SLIDEY = 1,
-    CONTEXT_HELP_FIRST_IRON_BARS = 2,
-    CONTEXT_HELP_FIRST_GLOW_BLOCK = 3,
-    CONTEXT_HELP_FIRST_BONER = 4,
-    CONTEXT_HELP_FIRST_KEY_SHIELD = 5,
-    CONTEXT_HELP_FIRST_SCRAMBLER_SHIELD = 6,
-    CONTEXT_HELP_KEY_NO_BARS = 7,
-};
 
 // Shows panel k if play runs freely and it has not been shown.
 void context_help_show(unsigned k);
@@ -49,8 +41,6 @@ void help_button(void);
 // to the other face.
 void toggle_display_set(const char *toggle, unsigned index);
 void toggle_display_flip(const char *toggle);
-constexpr const char *AUDIO_TOGGLE = "%Audio-Toggle";
-constexpr const char *HINTS_TOGGLE = "%Hints-Toggle";
 // Hints on: every panel may show again; off: none shows. Sets the toggle.
 void hints_set(int on);
 

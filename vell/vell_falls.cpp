@@ -1,19 +1,18 @@
 // vell_falls: removing a word's blocks, refilling the board, slidey blocks.
 #include "vell_falls.h"
 
+#include "rules.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_castle.h"
-#include "vell_clock.h"
-#include "vell_extras.h"
+#include "vell_hooks.h"
 #include "vell_record.h"
 #include "vell_score.h"
-#include "vell_select.h"
 #include "vell_state.h"
 #include "zeb_game.h"
 #include "zeb_main_loop.h"
@@ -25,7 +24,6 @@ namespace {
 constexpr float WAIT_Y = 85.0f;    // centre y of row 0 less one cell height
 constexpr float DROP_Y = -19.0f;   // half a cell above the screen
 constexpr float DROP_STEP = 38.0f;
-constexpr unsigned WEAK_WINDOW = 25;
 
 Cell selected(uint32_t i)
 {
@@ -306,9 +304,9 @@ void commit_after_slide(void)
 {
     commit();
     bar_form_next();
-    bottom_letters_clear();
+    hook_bottom_letters_clear();
     game.possible_score = 0;
-    selection_clear();
+    hook_selection_clear();
     if (game.pause == PAUSE_NONE && !bars_full() && game.action_mode) turn_start();
 }
 
@@ -343,24 +341,13 @@ void slides_advance(void)
 
 int word_is_weak(const PlayedWord *words, uint32_t n, uint32_t castle)
 {
-    // The words before the newest make the measure: fewer than ten, no verdict.
-    if (n <= 10) return 0;
-    double last = words[n - 1].score;
-    uint32_t window = n - 1 < WEAK_WINDOW ? n - 1 : WEAK_WINDOW;
-    const PlayedWord *w = words + (n - 1 - window);
-    double mean = 0;
-    for (uint32_t i = 0; i < window; i++) mean += w[i].score;
-    mean /= window;
-    double squares = 0;
-    for (uint32_t i = 0; i < window; i++) {
-        double d = double(w[i].score) - mean;
-        squares += std::floor(d * d + 0.5);
-    }
-    double variance = squares / window;
-    double deviation = variance > 0 ? std::sqrt(variance) : 0;
-    double factor = 0.5 - 0.025 * castle;
-    if (factor < 0.2) factor = 0.2;
-    return last < mean && mean - last > deviation * factor;
+    // The rules read the newest words' scores from a ring.
+    RulesState s = {};
+    s.words = n;
+    s.castle = castle;
+    const uint32_t ring = RULES_WEAK_WINDOW + 1;
+    for (uint32_t i = n > ring ? n - ring : 0; i < n; i++) s.recent[i % ring] = words[i].score;
+    return rules_word_is_weak(s) ? 1 : 0;
 }
 
 void slides_create(void)
@@ -382,7 +369,7 @@ void slides_create(void)
         slide->body.pos = slide->body.cur_pos = p;
         movie_start(slide, &frame_clock);
         b->slide = slide;
-        context_help_show(CONTEXT_HELP_FIRST_SLIDEY);
+        hook_context_help(CONTEXT_HELP_FIRST_SLIDEY);
     }
     game.slidey_pending = 0;
 }

@@ -30,6 +30,6 @@ void commit_after_slide(void);
 // and new slidey blocks after a weak word (or when some are pending).
 void slides_advance(void);
 void slides_create(void);
-// The weak-word rule over played words (n records, the newest last), in
-// castle `castle`.
+// The weak-word rule (the rules' rules_word_is_weak) over played words (n
+// records, the newest last), in castle `castle`.
 int word_is_weak(const PlayedWord *words, uint32_t n, uint32_t castle);

@@ -1,13 +1,14 @@
 // vell_finder: every word the board can spell, with a selection and a score.
 #include "vell_finder.h"
 
+#include "rules.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_dict.h"
-#include "vell_game.h"
 #include "vell_score.h"
 
 namespace {
@@ -60,6 +61,7 @@ struct Walk {
     unsigned first_chars;         // characters of the path's first block
     char text[WORD_MAX + 2];      // the word as read
     zeb_array *out;
+    RulesState board;             // the block codes the scores are read from
     // End-node table: open addressing, node -> index into out + 1 (0: free).
     const DictNode **keys;
     uint32_t *values;
@@ -119,7 +121,7 @@ void record(Walk &w, const DictNode *node)
     uint32_t n = click_order(w, cells);
     if (w.values[s]) {
         FoundWord *f = array_item<FoundWord>(w.out, w.values[s] - 1);
-        uint32_t score = cells_score(cells, n);
+        uint32_t score = cells_score_on(w.board, cells, n);
         if (score > f->score) {
             f->score = score;
             f->count = uint8_t(n);
@@ -131,7 +133,7 @@ void record(Walk &w, const DictNode *node)
     if (blocked(w.text, w.chars)) return;
     FoundWord f = {};
     std::memcpy(f.word, w.text, w.chars + 1);
-    f.score = cells_score(cells, n);
+    f.score = cells_score_on(w.board, cells, n);
     f.count = uint8_t(n);
     std::memcpy(f.cells, cells, n * sizeof(Cell));
     w.keys[s] = node;
@@ -235,6 +237,7 @@ uint32_t finder_run(const Dictionary *dict, zeb_array *out)
     w.keys = zeb_new_zeroed<const DictNode *>(w.slots);
     w.values = zeb_new_zeroed<uint32_t>(w.slots);
     board_read(w);
+    board_codes(w.board.blocks);
     for (uint8_t start = 0; start < BOARD_CELLS; start++) {
         if (w.letter[start] == NO_LETTER) continue;
         w.chars = 0;

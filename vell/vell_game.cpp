@@ -6,7 +6,11 @@
 #include "vell_args.h"
 #include "vell_board.h"
 #include "vell_dict.h"
+#include "vell_extras.h"
+#include "vell_hooks.h"
 #include "vell_menu.h"
+#include "vell_online.h"
+#include "vell_select.h"
 #include "vell_tnet.h"
 #include "vell_screen_game.h"
 #include "vell_state.h"
@@ -27,9 +31,6 @@
 #include "zeb_wad.h"
 #include "zeb_video.h"
 
-Dictionary *vell_dictionary = nullptr;
-RulesDict vell_rules_dict;
-snd_id vell_not_a_word = {nullptr, SND_ID_NONE, 0};
 zeb_array vell_preload_surfaces = {0, 0, 0, nullptr};
 SurfaceEntry *vell_splash_surfaces[2] = {nullptr, nullptr};
 
@@ -176,6 +177,8 @@ void vell_methods_init(zeb_game_methods *table)
     table->bind_movies = vell_bind_movies;
     table->save_state = vell_save_state;
     table->begin = vell_begin;
+    game_hooks = GameHooks{context_help_show,  selection_clear,     bottom_letters_clear, submit_display_update,
+                           toggle_display_set, toggle_display_flip, tnet_word_played,    info_text_hold};
 }
 
 void vell_engine_install(void)

@@ -24,6 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vell_dict.h"
+#include "vell_state.h"
 #include "zeb_movie.h"
 #include "zeb_util.h"
 
@@ -33,7 +35,6 @@ struct RulesDict;
 struct SurfaceEntry;
 
 constexpr const char *VELL_TITLE = "Vell Castle";
-constexpr const char *VELL_WORD_LIST = "words/wordlist.dat";
 constexpr const char *VELL_SCORE_PATTERN = "img/score/score_\\d+.png";
 constexpr const char *VELL_NOT_A_WORD_SOUND = "snd/not_a_word.wav";
 constexpr const char *VELL_ICON = "img/icon.png";
@@ -68,10 +69,8 @@ struct vell_pool_prime {
 };
 extern const vell_pool_prime vell_pool_primes[];
 
-// What load_data and configure leave for the game.
-extern Dictionary *vell_dictionary;      // the word list, for the process's life
-extern RulesDict vell_rules_dict;        // the same word list in the rules' form
-extern snd_id vell_not_a_word;           // the not-a-word sound
+// What load_data and configure leave for the game: vell_dictionary and
+// vell_rules_dict (vell_dict.h), vell_not_a_word (vell_state.h).
 // Surfaces loaded after the movies (SurfaceEntry pointers, ZEB_PTR): the
 // score digits, in archive order.
 extern zeb_array vell_preload_surfaces;

@@ -9,10 +9,8 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_castle.h"
-#include "vell_extras.h"
-#include "vell_online.h"
+#include "vell_hooks.h"
 #include "vell_params.h"
-#include "vell_select.h"
 #include "vell_state.h"
 #include "zeb_game.h"
 #include "zeb_main_loop.h"
@@ -21,9 +19,6 @@
 
 namespace {
 
-constexpr unsigned LETTER_POINTS[26] = {1, 2, 2, 2, 1, 3, 2, 3, 1, 6, 3, 1, 2,
-                                        1, 1, 2, 6, 1, 1, 1, 1, 3, 3, 6, 3, 6};
-constexpr unsigned LETTER_FACTOR = 15;
 constexpr unsigned BONUS_BLOCKS_MAX = 8;
 constexpr const char *LINE_PREVIEW = "#<Inline-Bonus-Sequence>";
 constexpr unsigned CORNER_KINDS[4] = {5, 1, 2, 3};
@@ -85,12 +80,12 @@ void digits_rebuild(zeb_array *list, uint32_t value, const char *prefix, Vec2 at
 
 unsigned letter_points(unsigned letter)
 {
-    return letter < 26 ? LETTER_POINTS[letter] : 0;
+    return rules_letter_points(letter);
 }
 
 uint32_t length_factor(unsigned length)
 {
-    return length > 5 ? length - 5 : 1;
+    return rules_length_factor(length);
 }
 
 line_shape cells_line_shape(const Cell *cells, uint32_t n)
@@ -116,21 +111,19 @@ line_shape selection_line_shape(void)
     return cells_line_shape(array_item<Cell>(&game.selection, 0), game.selection.count);
 }
 
+uint32_t cells_score_on(const RulesState &board, const Cell *cells, uint32_t n)
+{
+    uint8_t path[RULES_PATH_MAX];
+    if (n > RULES_PATH_MAX) n = RULES_PATH_MAX;
+    for (uint32_t i = 0; i < n; i++) path[i] = uint8_t(rules_cell(cells[i].c, cells[i].r));
+    return rules_path_score(board, path, unsigned(n));
+}
+
 uint32_t cells_score(const Cell *cells, uint32_t n)
 {
-    uint32_t letters = 0, added = 0, word_mult = 1;
-    unsigned L = 0;
-    for (uint32_t i = 0; i < n; i++) {
-        const Block *b = block_at(cells[i].c, cells[i].r);
-        L += block_letter(b) == 'q' ? 2 : 1;
-        if (!b) continue;
-        const BonusKind *k = b->bonus;
-        letters += letter_points(block_letter_index(b)) * LETTER_FACTOR * (k ? k->letter_mult : 1);
-        added += k ? k->added : 0;
-        word_mult *= k ? k->word_mult : 1;
-    }
-    uint32_t line = L >= 5 && cells_line_shape(cells, n) != LINE_NONE ? 2 : 1;
-    return word_mult * (letters + added) * line * length_factor(L);
+    RulesState board = {};
+    board_codes(board.blocks);
+    return cells_score_on(board, cells, n);
 }
 
 uint32_t word_score(void)
@@ -189,7 +182,7 @@ void score_add_word(void)
     PlayedWord p = {str_dup(w.text ? w.text : ""), w.score, w.castle, w.stage};
     if (game.played_words.step == 0) game.played_words.step = 4;
     array_push_copy(&game.played_words, &p, sizeof p);
-    tnet_word_played();
+    hook_word_played();
 }
 
 // ---------------------------------------------------------------------------
@@ -300,7 +293,7 @@ void bonuses_place(void)
         Block *b = block_at(s.c, s.r);
         block_set_bonus(b, kind, s.c, s.r);
         movie_start(b->bonus_movie, &frame_clock);
-        context_help_show(CONTEXT_HELP_FIRST_BONER);
+        hook_context_help(CONTEXT_HELP_FIRST_BONER);
     }
     game.bonus_pending = 0;
 }

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 struct Cell;
+struct RulesState;
 
 enum line_shape { LINE_NONE = 0, LINE_HORIZONTAL, LINE_VERTICAL, LINE_DIAGONAL };
 
@@ -31,8 +32,10 @@ unsigned letter_points(unsigned letter);
 line_shape cells_line_shape(const Cell *cells, uint32_t n);
 line_shape selection_line_shape(void);
 // The score a selection of these cells (click order) would earn on the
-// board as it stands, and the score of the current selection.
+// board as it stands (the rules' path score), the same on the block codes of
+// a board read once, and the score of the current selection.
 uint32_t cells_score(const Cell *cells, uint32_t n);
+uint32_t cells_score_on(const RulesState &board, const Cell *cells, uint32_t n);
 uint32_t word_score(void);
 // Length factor of a word of L characters.
 uint32_t length_factor(unsigned length);

@@ -1,4 +1,4 @@
-// vell_select: the letter supply and the player's selection.
+// vell_select: the player's selection.
 #include "vell_select.h"
 
 #include "rules.h"
@@ -9,11 +9,9 @@
 
 #include "vell_bars.h"
 #include "vell_board.h"
-#include "vell_clock.h"
 #include "vell_dict.h"
 #include "vell_extras.h"
 #include "vell_falls.h"
-#include "vell_game.h"
 #include "vell_params.h"
 #include "vell_score.h"
 #include "vell_state.h"
@@ -25,23 +23,8 @@
 
 namespace {
 
-// Cumulative letter weights, A to Z.
-constexpr unsigned LETTER_BOUNDS[26] = {12,  13,  17,  23,  41,  45,  48,  53,  63,  64,  65,  70,  74,
-                                        85,  96,  99,  100, 112, 120, 132, 136, 137, 139, 140, 143, 144};
-static_assert(LETTER_BOUNDS[25] == 144);
-
 constexpr float BOTTOM_X = 30.0f, BOTTOM_X_REVERSED = 310.0f, BOTTOM_PITCH = 20.0f, BOTTOM_Y = 570.0f;
 constexpr uint32_t BOTTOM_LAYOUT_MS = 1200;
-
-unsigned letter_total(void)
-{
-    static unsigned total = 0;
-    if (!total) {
-        for (unsigned b : LETTER_BOUNDS)
-            if (b > total) total = b;
-    }
-    return total;
-}
 
 Cell selected(uint32_t i)
 {
@@ -103,27 +86,6 @@ void show_possible(int valid)
 // ---------------------------------------------------------------------------
 // Letter supply
 
-unsigned letter_for_value(unsigned n)
-{
-    for (unsigned i = 0; i < 26; i += 2) {
-        if (n < LETTER_BOUNDS[i]) return i;
-        if (n < LETTER_BOUNDS[i + 1]) return i + 1;
-    }
-    return 25;
-}
-
-Movie *letter_draw(int bonus_chance)
-{
-    unsigned total = letter_total();
-    unsigned n = unsigned(rules_rand_int(game.rules_rng, int(total)));
-    unsigned i = letter_for_value(n);
-    if (bonus_chance && game.slidey_pending == 0 && game.bonus_pending == 0) {
-        float d = float(param_dur("%Boner-Any-Odds"));
-        if (rules_rand_float(game.rules_rng, d) <= 1.0f) game.bonus_pending++;
-    }
-    return letter_definition(i);
-}
-
 // ---------------------------------------------------------------------------
 // The word of the selection
 
@@ -138,21 +100,6 @@ size_t selection_word(char *buf, size_t size)
     }
     if (size) buf[n] = '\0';
     return n;
-}
-
-unsigned selection_length(void)
-{
-    unsigned n = 0;
-    for (uint32_t i = 0; i < game.selection.count; i++) {
-        Cell s = selected(i);
-        n += block_letter(block_at(s.c, s.r)) == 'q' ? 2 : 1;
-    }
-    return n;
-}
-
-const char *selection_valid_word(void)
-{
-    return game.word_buffer;
 }
 
 int word_validate(int submitting)

@@ -1,8 +1,9 @@
-// vell_select: the letter supply and the player's selection.
+// vell_select: the player's selection.
 //
 // New letters come from a fixed frequency table (weights out of 144; E is
 // the most common, J K Q X Z the rarest); letters that fall in after a word
-// may also bring a bonus block. The player spells a word by clicking a path
+// may also bring a bonus block (vell_board's letter_draw, from the rules'
+// table and generator). The player spells a word by clicking a path
 // of neighbouring blocks (diagonals included): each selected block carries a
 // mask, the word's letters are echoed below the board (the bottom letters,
 // a Q giving "q" and "u"), and the submit button and the masks show at every
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vell_board.h"  // letter_for_value, letter_draw, selection_length, selection_valid_word
 #include "zeb_movie.h"
 
 // A click on a new block while this many bottom letters stand starts over,
@@ -27,21 +29,13 @@ constexpr unsigned BOTTOM_LETTERS_MAX = 15;
 // last click adds two.
 constexpr unsigned WORD_MAX = 16;
 
-// The letter index (0 for A) of a draw value 0 <= n < 144.
-unsigned letter_for_value(unsigned n);
-// A random letter definition; with bonus_chance set a bonus block may become
-// pending (while none is, and no slidey block is).
-Movie *letter_draw(int bonus_chance);
 
 // The selection's word (lower case, "qu" for a Q) into buf; returns its length.
 size_t selection_word(char *buf, size_t size);
-// Word length L: selected blocks plus selected Q blocks.
-unsigned selection_length(void);
 // 1 when the current selection is a valid word. Submitting (1) also runs the
 // zorbo egg and may switch the reversed words mode. The word as found is kept
 // in the game's word buffer (selection_valid_word).
 int word_validate(int submitting);
-const char *selection_valid_word(void);
 
 // The board's reaction to a click on the block at (c, r).
 void cell_click(unsigned c, unsigned r);

@@ -1,12 +1,12 @@
 // vell_state: the one record of the word game's play state.
 #include "vell_state.h"
 
-#include "vell_bars.h"
-#include "vell_board.h"
+#include "rules.h"
 #include "zeb_main_loop.h"
 #include "zeb_movie_play.h"
 
 GameState game = {};
+snd_id vell_not_a_word = {nullptr, SND_ID_NONE, 0};
 
 const BonusKind bonus_kinds[BONUS_KINDS] = {
     {"Boner-50", 50, 1, 1, 0x0400},
@@ -57,6 +57,49 @@ void set_pause(pause_state p)
     if (game.action_mode && p == PAUSE_NONE) game.turn_reference = frame_clock.time;
 }
 
+// The bars of the game as the rules count them.
+static RulesState bars_state(void)
+{
+    RulesState s = {};
+    s.bars_formed = game.bars_formed;
+    s.bars_pending = game.bars_pending;
+    s.bars_forming = game.bars_forming;
+    return s;
+}
+
+uint32_t bars_counted(void)
+{
+    return rules_bars_counted(bars_state());
+}
+
+int bars_full(void)
+{
+    return rules_bars_full(bars_state()) ? 1 : 0;
+}
+
+int cell_locked(unsigned c, unsigned r)
+{
+    return rules_cell_locked(bars_state(), rules_cell(c, r)) ? 1 : 0;
+}
+
+uint32_t turn_period(uint32_t castle, uint32_t stage)
+{
+    return rules_turn_period(castle, stage);
+}
+
+void turn_start(void)
+{
+    game.turn_left = turn_period(game.castle, game.stage);
+    game.turn_reference = frame_clock.time;
+}
+
+void hints_state_set(int on)
+{
+    for (int &shown : game.help_shown) shown = on ? 0 : 1;
+    if (!on) movie_list_free(&game.help_queue);
+    game.hints_on = on ? 1 : 0;
+}
+
 int play_runs(void)
 {
     return game.pause == PAUSE_NONE && game.input_lock == 0 && !game.game_over_dialog && !bars_full() &&
@@ -67,6 +110,29 @@ void held_free(Movie **slot)
 {
     if (*slot) movie_free(*slot);
     *slot = nullptr;
+}
+
+void block_movie_free(Movie **slot)
+{
+    if (*slot) {
+        movie_stop(*slot);
+        movie_free(*slot);
+    }
+    *slot = nullptr;
+}
+
+Block *block_free(Block *b)
+{
+    if (!b) return nullptr;
+    block_movie_free(&b->letter);
+    block_movie_free(&b->mask);
+    block_movie_free(&b->slide);
+    block_movie_free(&b->bonus_movie);
+    block_movie_free(&b->key_glow);
+    block_movie_free(&b->scrambler_glow);
+    zeb_free(b->bonus);
+    zeb_free(b);
+    return nullptr;
 }
 
 static void played_words_free(zeb_array *words)

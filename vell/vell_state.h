@@ -150,6 +150,9 @@ struct GameState {
 
 extern GameState game;
 
+// The not-a-word sound, registered by the game's configure step.
+extern snd_id vell_not_a_word;
+
 // The number the score displays start from, so that their first update draws.
 constexpr uint32_t SCORE_DISPLAY_UNSET = 99999871u;
 
@@ -177,3 +180,25 @@ int play_runs(void);
 
 // Frees a movie held in a slot and clears the slot.
 void held_free(Movie **slot);
+
+// Stops and frees a block's movie and clears the slot.
+void block_movie_free(Movie **slot);
+// Stops and frees the block's movies, its bonus copy and the record; returns
+// none so callers can store it.
+Block *block_free(Block *b);
+
+// Iron bars counted (formed, waiting to form and forming); four lock the
+// whole board. With t bars, the cells outside the inner square
+// t <= c < 10 - t, t <= r < 10 - t are locked (vell_bars).
+uint32_t bars_counted(void);
+int bars_full(void);
+int cell_locked(unsigned c, unsigned r);
+
+// The action mode's turn length of a castle and stage, ms (vell_clock);
+// turn_start begins a turn of the current castle and stage now.
+uint32_t turn_period(uint32_t castle, uint32_t stage);
+void turn_start(void);
+
+// Hints on: every context help panel may show again; off: none shows and the
+// queue empties (vell_extras' hints_set also sets the backdrop's toggle).
+void hints_state_set(int on);

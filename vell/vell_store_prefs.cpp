@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "vell_args.h"
-#include "vell_extras.h"
 #include "vell_files.h"
 #include "vell_state.h"
 #include "zeb_game.h"
@@ -49,7 +48,7 @@ void prefs_apply(const char *name, const char *value)
         if (!vell_args.full_screen) zeb_full_screen = is_true(value);
     } else if (!std::strcmp(name, "pref-hints")) {
         game.hints_on = is_true(value);
-        if (!game.hints_on) hints_set(0);
+        if (!game.hints_on) hints_state_set(0);
     } else if (!std::strcmp(name, "pref-audio")) {
         audio_on = is_true(value);
     } else if (!std::strcmp(name, "pref-action")) {

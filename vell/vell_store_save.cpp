@@ -1,16 +1,27 @@
 // vell_store_save: the saved game ("vm.save").
 #include "vell_store_save.h"
 
+#include "rules.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "vell_bars.h"
 #include "vell_board.h"
-#include "vell_castle.h"
 #include "vell_state.h"
 #include "zeb_settings.h"
 
 namespace {
+
+// The stage a score reaches in a castle before it is finished: 0 to 9, the
+// stage the counter climbs to in that castle.
+uint32_t castle_stage_at(uint32_t castle, uint32_t score)
+{
+    uint64_t start = uint64_t(RULES_CASTLE_POINTS) * castle;
+    uint64_t stage = score > start ? (score - start) / RULES_STAGE_POINTS : 0;
+    return stage < RULES_STAGE_MAX - 1 ? uint32_t(stage) : RULES_STAGE_MAX - 1;
+}
+
 
 constexpr uint32_t PLAYED_STEP = 4;
 // Larger files are not saved games (a game's words take a few kilobytes).
