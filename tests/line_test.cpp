@@ -6,6 +6,7 @@
 
 #include <SDL/SDL.h>
 
+#include "draw_helpers.h"
 #include "zeb_draw.h"
 #include "zeb_line.h"
 
@@ -81,13 +82,14 @@ TEST(Line, DiagonalEdgesAreSmoothAndClipHolds)
 
 TEST(Line, QueuedThroughTheDrawLists)
 {
+    draw_helpers::ensure_video();
     Surface t(32);
     SurfaceEntry target = {};
     target.pixels = t.s;
     draw_lists_clear();
     draw_queue_line(5, 20, 35, 20, 6, &target, 0xFF0000FF, 6, 1.0f);
     ASSERT_EQ(main_draw_list.count, 1u);
-    const DrawItem *item = static_cast<const DrawItem *>(array_get(&main_draw_list, 0));
+    const DrawItem *item = array_item<DrawItem>(&main_draw_list, 0);
     zeb_frect b = draw_item_bounds(item);
     EXPECT_LE(b.x, 2.0f);
     EXPECT_GE(b.x + b.w, 38.0f);
