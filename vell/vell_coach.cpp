@@ -48,7 +48,7 @@ void coach_show(int kind, uint32_t below)
     if (!kind) return;
     Movie *m = movie_instantiate(require_movie(kind == 2 ? COACH_WEAK : COACH_LINE));
     char text[64];
-    std::snprintf(text, sizeof text, kind == 2 ? "Weak word: under %u" : "Under %u is weak", below);
+    std::snprintf(text, sizeof text, kind == 2 ? "Weak: under %u" : "Under %u is weak", below);
     if (Movie *t = movie_find(m, "%Coach-Text")) text_set(t, text);
     play_effect(m);
 }
