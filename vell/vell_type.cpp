@@ -125,12 +125,14 @@ void next_alternative(void)
     selection_word(text, sizeof text);
     std::vector<RulesTyped> paths;
     rules_type_paths(board_now(), text, nullptr, 0, paths);
-    unsigned at = 0;
-    for (unsigned i = 0; i < paths.size(); i++)
-        if (selection_is(paths[i])) at = i;
-    if (paths.size() < 2) return;
+    // The path after the selected one; the best when the selection is none
+    // of those kept.
+    size_t next = 0;
+    for (size_t i = 0; i < paths.size(); i++)
+        if (selection_is(paths[i])) next = (i + 1) % paths.size();
+    if (paths.empty() || selection_is(paths[next])) return;
     typing.q_cell = -1;
-    choose(paths[(at + 1) % paths.size()]);
+    choose(paths[next]);
 }
 
 void drop_last(void)
