@@ -318,12 +318,6 @@ void print_state(void)
     std::printf("castle_shown %u\n", game.castle_digits.count ? game.castle_shown + 1 : 0);
     // The coach's figure: the points below which the next word is weak.
     std::printf("weak_below %u\n", coach_weak_below());
-    // The tip (context help panel) up, by its movie's name.
-    const Movie *tip = context_help_current();
-    std::printf("tip %s\n", tip && tip->name ? tip->name : "-");
-    // The note or question over the menu (the saved game, no browser).
-    const Movie *prompt = vell_menu.prompt;
-    std::printf("prompt %s\n", prompt && prompt->name ? prompt->name : "-");
     // The selected blocks in click order.
     std::printf("path");
     for (uint32_t i = 0; i < game.selection.count; i++) {
@@ -336,6 +330,12 @@ void print_state(void)
     const char *coach = movie_list_find(&game.effect_movies, "Coach-Line-Weak") ? "Coach-Line-Weak"
                         : movie_list_find(&game.effect_movies, "Coach-Line") ? "Coach-Line" : "-";
     std::printf("coach %s\nwords_panel %d\n", coach, words_panel_open());
+    // The tip (context help panel) up, by its movie's name.
+    const Movie *tip = context_help_current();
+    std::printf("tip %s\n", tip && tip->name ? tip->name : "-");
+    // The note or question over the menu (the saved game, no browser).
+    const Movie *prompt = vell_menu.prompt;
+    std::printf("prompt %s\n", prompt && prompt->name ? prompt->name : "-");
 }
 
 void print_scores(void)
