@@ -10,6 +10,7 @@
 #include <SDL/SDL_gfxPrimitives.h>
 #include <SDL/SDL_rotozoom.h>
 
+#include "zeb_line.h"
 #include "zeb_movie.h"
 #include "zeb_xsdl.h"
 
@@ -123,6 +124,17 @@ void draw_queue_char(uint8_t character, float x, float y, SurfaceEntry *target, 
     item.character = character;
     item.x = x - 4;
     item.y = y - 4;
+    item.colour = colour;
+    item_queue(item);
+}
+
+void draw_queue_line(float x0, float y0, float x1, float y1, float width, SurfaceEntry *target, uint32_t colour,
+                     int16_t z, float alpha)
+{
+    DrawItem item = item_new(DRAW_LINE, target, z, alpha, 0);
+    item.x = x0;
+    item.y = y0;
+    item.rect = zeb_frect{x1, y1, width, 0};
     item.colour = colour;
     item_queue(item);
 }
@@ -314,6 +326,10 @@ void draw_item_render(const DrawItem *item)
         characterColor(target, pixel_trunc(item->x), pixel_trunc(item->y), char(item->character),
                        colour_for_drawing(item->colour, item->alpha));
         break;
+    case DRAW_LINE:
+        line_render(target, item->x, item->y, item->rect.x, item->rect.y, item->rect.w,
+                    colour_for_drawing(item->colour, item->alpha));
+        break;
     default:
         break;
     }
@@ -341,6 +357,8 @@ zeb_frect draw_item_bounds(const DrawItem *item)
         return item->rect;
     case DRAW_CHAR:
         return zeb_frect{item->x, item->y, 8, 8};
+    case DRAW_LINE:
+        return line_bounds(item->x, item->y, item->rect.x, item->rect.y, item->rect.w);
     default:
         return zeb_frect{0, 0, 0, 0};
     }
@@ -371,6 +389,9 @@ bool draw_items_differ(const DrawItem *a, const DrawItem *b)
     case DRAW_CHAR:
         return !(a->colour == b->colour && a->character == b->character && float_same(a->x, b->x) &&
                  float_same(a->y, b->y) && float_same(a->alpha, b->alpha));
+    case DRAW_LINE:
+        return !(a->colour == b->colour && float_same(a->x, b->x) && float_same(a->y, b->y) &&
+                 rects_same(a->rect, b->rect) && float_same(a->alpha, b->alpha));
     default:
         return false;
     }
@@ -408,6 +429,8 @@ bool draw_items_same_pixels(const DrawItem *a, const DrawItem *b)
         return a->character == b->character &&
                colour_for_drawing(a->colour, a->alpha) == colour_for_drawing(b->colour, b->alpha) &&
                pixel_trunc(a->x) == pixel_trunc(b->x) && pixel_trunc(a->y) == pixel_trunc(b->y);
+    case DRAW_LINE:
+        return !draw_items_differ(a, b);
     default:
         return true;
     }

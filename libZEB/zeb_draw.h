@@ -22,6 +22,7 @@ enum DrawKind : int32_t {
     DRAW_OUTLINE = 2,
     DRAW_BOX = 3,
     DRAW_CHAR = 4,
+    DRAW_LINE = 5,  // from (x, y) to (rect.x, rect.y), rect.w pixels wide (zeb_line)
 };
 
 // Blend modes: a 5-bit value; BLEND_ADDITIVE 1, BLEND_MULTIPLY 2 and
@@ -86,6 +87,10 @@ void draw_queue_box_centred(float w, float h, float cx, float cy, SurfaceEntry *
                             uint32_t colour, int16_t z, float alpha, int blend);
 // The 8x8 cell centred on (x, y).
 void draw_queue_char(uint8_t character, float x, float y, SurfaceEntry *target, uint32_t colour,
+                     int16_t z, float alpha);
+
+// An anti-aliased line of the given width with round ends, screen pixels.
+void draw_queue_line(float x0, float y0, float x1, float y1, float width, SurfaceEntry *target, uint32_t colour,
                      int16_t z, float alpha);
 
 // The sort order: negative when a is drawn before b.

@@ -57,7 +57,7 @@ echo "screenshots: $out/splash.png $out/title-menu.png"
 # virtual clock): a selection, and a word crumbling with its score.
 sed "s#@OUT#$out#g" "$root/scripts/screenshots-play.play" |
     "$bin/vell-play" --wad "$bin/data.wad" --seed 5 >/dev/null
-echo "screenshots: $out/play-selection.png $out/play-crumble.png $out/play-word-rejected.png $out/in-game-menu.png"
+echo "screenshots: $out/play-selection.png $out/play-crumble.png $out/play-word-rejected.png $out/in-game-menu.png $out/play-typed-path.png $out/play-coach.png $out/play-coach-weak.png $out/play-words.png"
 
 # The other screens, from prepared games: a castle about to complete, a game
 # whose four bars end it, a high-score table with three names, and the

@@ -1,4 +1,4 @@
-// vell_hint: the hint behind the key H.
+// vell_hint: the hint behind the key F1.
 #include "vell_hint.h"
 
 #include "rules_ai.h"

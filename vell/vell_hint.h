@@ -1,4 +1,4 @@
-// vell_hint: the hint behind the key H.
+// vell_hint: the hint behind the key F1.
 //
 // While play runs, H flashes the selection of one good word on the board,
 // block after block in the order to click them, twice, with a short chime
@@ -25,7 +25,7 @@ constexpr uint32_t HINT_STEP_SLOW_MS = 520;
 // The time from one flashed block to the next at the current preference.
 uint32_t hint_step_ms(void);
 
-// The key H on the game screen (does nothing unless play runs).
+// The key F1 on the game screen (does nothing unless play runs).
 void hint_show(void);
 // The word the last H showed, or none (none since hint_forget, or the last H
 // found no word or came while play did not run).

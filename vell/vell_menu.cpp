@@ -183,7 +183,12 @@ void menu_event(SDL_Event *event)
 {
     switch (event->type) {
     case SDL_KEYDOWN:
-        if (event->key.keysym.sym == SDLK_ESCAPE && !vell_menu.prompt) game_methods->request_quit();
+        // Escape in the in-game menu goes back to the game; at the title
+        // menu it quits (the game is saved either way).
+        if (event->key.keysym.sym == SDLK_ESCAPE && !vell_menu.prompt) {
+            if (vell_menu.in_game) menu_command("backtogame/vellsplash");
+            else game_methods->request_quit();
+        }
         break;
     case SDL_QUIT:
         game_methods->request_quit();

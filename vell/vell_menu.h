@@ -13,7 +13,8 @@
 //   checkup/vellsplash, intro-tilde, useSavedGame, IntroMenu,
 //   sound/castle-sound                     their screens and actions
 //
-// Escape (unless the saved-game prompt is up) and closing the window quit as
+// Escape (unless the saved-game prompt is up) goes back to the game from the
+// in-game menu and quits from the title menu; closing the window quits as
 // well. Closing the menu with nothing beneath it opens the game through
 // menu_game_open (refused, the menu staying, while none is set).
 #pragma once

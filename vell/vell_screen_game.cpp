@@ -10,6 +10,7 @@
 #include "vell_board.h"
 #include "vell_castle.h"
 #include "vell_clock.h"
+#include "vell_coach.h"
 #include "vell_end.h"
 #include "vell_extras.h"
 #include "vell_store_prefs.h"
@@ -23,6 +24,7 @@
 #include "vell_start.h"
 #include "vell_screen_stats.h"
 #include "vell_state.h"
+#include "vell_type.h"
 #include "zeb_draw.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
@@ -117,6 +119,7 @@ constexpr game_command_entry game_commands_table[] = {
     {"tnet_icon_clicked", RULE_ANY, tnet_icon_clicked},
     {"tnet_disconnect", RULE_ANY, tnet_go_offline},
     {"tnet_max", RULE_ANY, tnet_open_full},
+    {"words-toggle", RULE_ANY, [] { words_panel_toggle(); }},
 };
 constexpr unsigned GAME_COMMANDS = sizeof game_commands_table / sizeof game_commands_table[0];
 static_assert(GAME_COMMANDS <= 64, "the once-per-batch marks are one 64-bit word");
@@ -216,9 +219,11 @@ void game_event(SDL_Event *event)
     case SDL_KEYDOWN: {
         if (game.input_lock != 0) break;
         SDLKey key = event->key.keysym.sym;
+        if (type_key(key)) break;
         if ((key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) && play_runs()) word_submit();
-        else if ((key == SDLK_ESCAPE || key == SDLK_q) && game.pause == PAUSE_NONE) open_in_game_menu();
-        else if (key == SDLK_h && play_runs()) hint_show();
+        else if (key == SDLK_ESCAPE && game.pause == PAUSE_NONE) open_in_game_menu();
+        else if (key == SDLK_F1 && play_runs()) hint_show();
+        else if (key == SDLK_F2) words_panel_toggle();
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -254,6 +259,7 @@ void game_update(zeb_frame_state *fs)
     possible_score_update();
     score_lists_update();
     turn_tick();
+    coach_update();
     game_over_resume();
     game_lists_prune();
 }
@@ -261,6 +267,7 @@ void game_update(zeb_frame_state *fs)
 void game_draw(SurfaceEntry *target)
 {
     blocks_draw(target);
+    type_path_draw(target);
     score_lists_draw(target);
     tnet_draw(target);
     draw_centred(game.background, target);

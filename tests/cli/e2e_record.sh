@@ -93,10 +93,18 @@ while read -r _ cells; do
     sleep 2
 done < <(grep '^word ' "$work/play.record")
 
-# Escape opens the in-game menu; Escape there quits, which saves the game.
+# Escape opens the in-game menu; Escape there goes back to the game; in the
+# menu again, its Quit plaque quits, which saves the game.
 xdotool key Escape 2>/dev/null
 sleep 2
 xdotool key Escape 2>/dev/null
+sleep 1
+kill -0 "$game_pid" 2>/dev/null || fail "Escape in the in-game menu ended the game"
+xdotool key Escape 2>/dev/null
+sleep 2
+xdotool mousemove 230 408 2>/dev/null
+sleep 0.3
+xdotool click 1 2>/dev/null
 for _ in $(seq 40); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.25

@@ -33,6 +33,7 @@
 #include "png_write.h"
 #include "vell_bars.h"
 #include "vell_board.h"
+#include "vell_coach.h"
 #include "vell_extras.h"
 #include "vell_game.h"
 #include "vell_menu.h"
@@ -315,6 +316,20 @@ void print_state(void)
                 top_screen_name());
     // The castle number on display (none in the first castle).
     std::printf("castle_shown %u\n", game.castle_digits.count ? game.castle_shown + 1 : 0);
+    // The coach's figure: the points below which the next word is weak.
+    std::printf("weak_below %u\n", coach_weak_below());
+    // The selected blocks in click order.
+    std::printf("path");
+    for (uint32_t i = 0; i < game.selection.count; i++) {
+        const Cell *s = array_item<Cell>(&game.selection, i);
+        std::printf(" %u,%u", s->c, s->r);
+    }
+    std::printf("%s\n", game.selection.count ? "" : " -");
+    // The coach's line up under the score, by its movie's name, and whether
+    // the words played are out.
+    const char *coach = movie_list_find(&game.effect_movies, "Coach-Line-Weak") ? "Coach-Line-Weak"
+                        : movie_list_find(&game.effect_movies, "Coach-Line") ? "Coach-Line" : "-";
+    std::printf("coach %s\nwords_panel %d\n", coach, words_panel_open());
     // The tip (context help panel) up, by its movie's name.
     const Movie *tip = context_help_current();
     std::printf("tip %s\n", tip && tip->name ? tip->name : "-");
@@ -430,6 +445,11 @@ void run_command(unsigned line, const PlayCommand &cmd)
         press_key(k);
         break;
     }
+    case PLAY_TYPE:
+        for (const char *p = cmd.text; *p; p++)
+            if (!std::isalpha(static_cast<unsigned char>(*p))) script_error(line, "type takes letters only");
+        for (const char *p = cmd.text; *p; p++) press_key(SDLKey(SDLK_a + (std::tolower(static_cast<unsigned char>(*p)) - 'a')));
+        break;
     case PLAY_COMMAND:
     case PLAY_BATCH:
         deliver(cmd.text, cmd.verb == PLAY_BATCH);

@@ -46,6 +46,7 @@ constexpr VerbEntry VERBS[] = {
     {"timing", PLAY_TIMING, VerbEntry::NO_ARGS},
     {"stats", PLAY_STATS, VerbEntry::NO_ARGS},
     {"window", PLAY_WINDOW, VerbEntry::TEXT_ARG},
+    {"type", PLAY_TYPE, VerbEntry::TEXT_ARG},
 };
 
 bool blank(char c)

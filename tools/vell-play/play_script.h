@@ -32,7 +32,7 @@ enum play_verb : uint8_t {
     PLAY_PREFS,
     PLAY_CLOSE,     // the window's close button
     PLAY_FIND,      // every word on the board
-    PLAY_HINT,      // the key H, and the word its hint shows
+    PLAY_HINT,      // the key F1, and the word its hint shows
     PLAY_AUTOPLAY,  // a: words to play; b: PLAY_PICK_BEST, PLAY_PICK_RANDOM or PLAY_PICK_STEADY
     PLAY_SOAK,      // a: words or games; b: the pick; x: 1 for games, 0 for words
     PLAY_ONLINE,    // the online mode and the current table
@@ -40,8 +40,9 @@ enum play_verb : uint8_t {
     PLAY_TIMING,    // the longest pass in real time since the last timing
     PLAY_STATS,     // the player's statistics
     PLAY_WINDOW,    // text: unfocused, focused, minimised or restored
+    PLAY_TYPE,      // text: letters, each pressed as its key
 };
-constexpr play_verb PLAY_VERB_LAST = PLAY_WINDOW;
+constexpr play_verb PLAY_VERB_LAST = PLAY_TYPE;
 
 // How autoplay picks its words.
 enum play_pick : uint8_t { PLAY_PICK_BEST = 0, PLAY_PICK_RANDOM = 1, PLAY_PICK_STEADY = 2 };

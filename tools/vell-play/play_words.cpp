@@ -158,7 +158,7 @@ void play_find(void)
 void play_hint(void)
 {
     hint_forget();
-    press_key(SDLK_h);
+    press_key(SDLK_F1);
     if (const FoundWord *f = hint_last()) print_found(*f, f->score);
     else std::printf("-\n");
 }
