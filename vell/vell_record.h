@@ -10,6 +10,7 @@
 // cannot be replayed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,5 +31,13 @@ void record_word_settled(void);
 void record_key(void);
 void record_scrambler(void);
 void record_timeout(void);
+// Moves in the record of the game in progress.
+size_t record_move_count(void);
+// A game that did not quit cleanly: "vm.record" with no saved game beside
+// it. The record played through the rules gives the game as it stood after
+// its last move, as a saved game to offer (resuming it replays the record
+// and keeps it). None when there is no record, it holds no word, or its game
+// is over.
+SavedGame *record_recover(void);
 // The text of the record; empty for a game resumed from a board.
 std::string record_text(void);

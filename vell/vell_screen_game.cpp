@@ -12,6 +12,7 @@
 #include "vell_clock.h"
 #include "vell_end.h"
 #include "vell_extras.h"
+#include "vell_replay.h"
 #include "vell_store_prefs.h"
 #include "vell_falls.h"
 #include "vell_hint.h"
@@ -254,6 +255,7 @@ void game_update(zeb_frame_state *fs)
     possible_score_update();
     score_lists_update();
     turn_tick();
+    replay_tick();
     game_over_resume();
     game_lists_prune();
 }
