@@ -154,6 +154,11 @@ std::string record_text(void)
     return replayable ? rules_record_write(current) : std::string();
 }
 
+void record_write(void)
+{
+    write_file();
+}
+
 size_t record_move_count(void)
 {
     return current.moves.size();

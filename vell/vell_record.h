@@ -31,6 +31,8 @@ void record_word_settled(void);
 void record_key(void);
 void record_scrambler(void);
 void record_timeout(void);
+// Writes "vm.record" now (it is written after every move anyway).
+void record_write(void);
 // Moves in the record of the game in progress.
 size_t record_move_count(void);
 // A game that did not quit cleanly: "vm.record" with no saved game beside

@@ -129,6 +129,8 @@ void game_start(SavedGame *saved)
     tnet_icon_show();
     info_texts_start();
     game.in_progress = 1;
-    // A game once started or resumed has no saved copy until it is saved again.
+    // A game once started or resumed has no saved copy until it is saved again;
+    // its record stays, so that a crash before the next move loses nothing.
     save_delete();
+    record_write();
 }
