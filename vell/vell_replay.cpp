@@ -141,7 +141,9 @@ void replay_tick(void)
 {
     if (!watching || !dealt) return;
     if (!replay_next()) {
-        if (!finish_told) {
+        // Told once the last move's animations have ended.
+        bool moving = game.in_progress && (game.input_lock != 0 || game.shown_score != game.score);
+        if (!finish_told && (stopped || !moving)) {
             finish_told = true;
             if (stopped) std::printf("replay: move %zu of %zu refused\n", done + 1, record.moves.size());
             else std::printf("replay: finished, score %u, words %u\n", game.score, game.played_words.count);
