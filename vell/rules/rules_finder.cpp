@@ -34,6 +34,7 @@ constexpr Neighbours NEIGHBOURS;
 struct Walk {
     const RulesState *s;
     const RulesDict *d;
+    const RulesNode *nodes;          // d's
     RulesFinder *f;
     std::vector<RulesFound> *out;
     bool reversed;
@@ -164,7 +165,8 @@ void record(Walk &w, uint32_t node)
 void extend(Walk &w, uint32_t node)
 {
     uint8_t at = w.path[w.depth - 1];
-    uint32_t mask = w.d->nodes[node].mask;
+    const RulesNode &here = w.nodes[node];
+    uint32_t mask = here.mask;
     if (w.chars >= 3 && (mask & (RULES_NODE_TERMINAL | RULES_NODE_BLOCKED)) == RULES_NODE_TERMINAL) record(w, node);
     uint32_t letters = mask & w.near[at];
     // At most 14 characters before the block clicked last: in the click
@@ -181,7 +183,7 @@ void extend(Walk &w, uint32_t node)
     do {
         unsigned l = unsigned(__builtin_ctz(letters));
         letters &= letters - 1;
-        uint32_t child = w.d->nodes[node].first + popcount(mask & ((1u << l) - 1));
+        uint32_t child = here.first + popcount(mask & ((1u << l) - 1));
         for (unsigned slots = slots_of[l]; slots; slots &= slots - 1) {
             uint8_t next = NEIGHBOURS.list[at][__builtin_ctz(slots)];
             if (w.used[next]) continue;
@@ -195,7 +197,7 @@ void extend(Walk &w, uint32_t node)
             } else if (w.reversed && w.chars + 1 - w.first_chars > RULES_BEFORE_LAST_MAX) {
                 continue;
             }
-            __builtin_prefetch(&w.d->nodes[to]);
+            __builtin_prefetch(&w.nodes[to]);
             next_cell[n] = next;
             next_node[n++] = to;
         }
@@ -241,6 +243,7 @@ size_t rules_find(const RulesState &s, const RulesDict &d, RulesFinder &f, std::
     Walk w;
     w.s = &s;
     w.d = &d;
+    w.nodes = d.nodes.data();
     w.f = &f;
     w.out = &out;
     w.reversed = s.reversed != 0;
@@ -290,32 +293,32 @@ size_t rules_find(const RulesState &s, const RulesDict &d, RulesFinder &f, std::
         extend(w, node);
         w.used[start] = 0;
     }
-    // Best score first, then alphabetical: keys of the inverted score and
-    // the word's first eight letters, the whole words compared only when
-    // those are equal.
-    struct Key {
-        uint64_t score_first;  // inverted score, entry
-        uint64_t prefix;       // first eight letters, big-endian
-    };
-    std::vector<Key> keys(out.size());
-    for (size_t i = 0; i < out.size(); i++) {
-        uint64_t prefix = 0;
-        const char *word = out[i].word;
-        for (unsigned k = 0, end = 0; k < 8; k++) {
-            if (!end && !word[k]) end = 1;
-            prefix = prefix << 8 | (end ? 0 : uint8_t(word[k]));
-        }
-        keys[i] = Key{(uint64_t(~out[i].score) << 32) | i, prefix};
-    }
-    std::sort(keys.begin(), keys.end(), [&out](const Key &x, const Key &y) {
-        if (x.score_first >> 32 != y.score_first >> 32) return x.score_first < y.score_first;
-        if (x.prefix != y.prefix) return x.prefix < y.prefix;
-        return std::strcmp(out[uint32_t(x.score_first)].word, out[uint32_t(y.score_first)].word) < 0;
-    });
+    // Best score first, then alphabetical: one 128-bit key per word, the
+    // inverted score, the first twelve letters (5 bits each, 0 past the
+    // end) and the entry; words alike in their first twelve letters are put
+    // in order by their whole text afterwards.
+    constexpr unsigned KEY_LETTERS = 12, ENTRY_BITS = 20;  // entries: fewer than the word list holds
     f.order.resize(out.size());
-    for (size_t i = 0; i < out.size(); i++) f.order[i] = keys[i].score_first;
+    for (size_t i = 0; i < out.size(); i++) {
+        uint64_t letters = 0;
+        const char *word = out[i].word;
+        for (unsigned k = 0, end = 0; k < KEY_LETTERS; k++) {
+            if (!end && !word[k]) end = 1;
+            letters = letters << 5 | (end ? 0 : uint64_t(word[k] - 'a' + 1));
+        }
+        f.order[i] = (RulesSortKey(~out[i].score) << (KEY_LETTERS * 5 + ENTRY_BITS)) | (RulesSortKey(letters) << ENTRY_BITS) | i;
+    }
+    std::sort(f.order.begin(), f.order.end());
+    auto entry = [&f](size_t i) { return uint32_t(f.order[i] & ((1u << ENTRY_BITS) - 1)); };
+    for (size_t i = 1; i < f.order.size(); i++) {
+        // Alike but for the entry: insertion by the whole words.
+        for (size_t j = i; j > 0 && f.order[j] >> ENTRY_BITS == f.order[j - 1] >> ENTRY_BITS &&
+                           std::strcmp(out[entry(j)].word, out[entry(j - 1)].word) < 0;
+             j--)
+            std::swap(f.order[j], f.order[j - 1]);
+    }
     f.sorted.resize(out.size());
-    for (size_t i = 0; i < out.size(); i++) f.sorted[i] = out[uint32_t(f.order[i])];
+    for (size_t i = 0; i < out.size(); i++) f.sorted[i] = out[entry(i)];
     out.swap(f.sorted);
     return out.size();
 }

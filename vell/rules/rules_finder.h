@@ -30,11 +30,13 @@ struct RulesFound {
     uint8_t cells[RULES_PATH_MAX];  // click order
 };
 
+using RulesSortKey = unsigned __int128;
+
 // Scratch space reused from one run to the next (one per thread).
 struct RulesFinder {
     std::vector<uint32_t> keys;    // open addressing: tree node of a found word
     std::vector<uint32_t> index;   // its entry in the result + 1 (0: a free slot)
-    std::vector<uint64_t> order;   // sort keys
+    std::vector<RulesSortKey> order;  // sort keys
     std::vector<RulesFound> sorted;
 };
 
