@@ -125,6 +125,13 @@ void record_word_settled(void)
     write_file();
 }
 
+void record_slides_settled(void)
+{
+    if (current.moves.empty() || current.moves.back().kind != MOVE_TIMEOUT) return;
+    current.moves.back().shown_after = shown_now();
+    write_file();
+}
+
 void record_key(void)
 {
     RulesMove m = {};

@@ -28,6 +28,9 @@ void record_new(uint32_t seed, bool action, bool reversed);
 int record_resume(const SavedGame *saved, uint32_t *rng);
 void record_word(const Cell *cells, uint32_t count);
 void record_word_settled(void);
+// The refill after a turn ran out (its slide-offs) ended: the counter then
+// completes the timeout.
+void record_slides_settled(void);
 void record_key(void);
 void record_scrambler(void);
 void record_timeout(void);
