@@ -324,6 +324,7 @@ TEST(RulesShields, CounterThresholds)
         {"castle 2 past 28500: the next key is at 38500", 2, 8, 28600, 28700, -1},
         {"below the scrambler threshold, the word included", 0, 3, 3400, 3430, -1},
         {"reached by the word: placed when its falls end", 0, 3, 3400, 3450, 2},
+        {"3494 to 3499: the counter's step of 7 looks past 3500", 0, 3, 3494, 3499, 1},
     };
     for (const Case &c : cases) {
         RulesState s = plain_board();

@@ -170,7 +170,9 @@ void roll(Apply &a, uint32_t target, bool idle)
     while (s.shown < target) {
         uint32_t step = s.score - s.shown < 250 ? 7 : 31;
         uint32_t next = std::min(s.shown + step, target);
-        thresholds(a, s.shown, next, idle);
+        // The shields look a whole step ahead, as the game's counter does:
+        // a threshold within a step of the shown score is passed.
+        thresholds(a, s.shown, s.shown + step, idle);
         s.shown = next;
         castle_update(a);
     }
