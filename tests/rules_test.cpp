@@ -324,6 +324,7 @@ TEST(RulesShields, CounterThresholds)
         {"castle 2 past 28500: the next key is at 38500", 2, 8, 28600, 28700, -1},
         {"below the scrambler threshold, the word included", 0, 3, 3400, 3430, -1},
         {"reached by the word: placed when its falls end", 0, 3, 3400, 3450, 2},
+        {"3494 to 3499: the counter's step of 7 looks past 3500", 0, 3, 3494, 3499, 1},
     };
     for (const Case &c : cases) {
         RulesState s = plain_board();
@@ -345,6 +346,49 @@ TEST(RulesShields, CounterThresholds)
         EXPECT_EQ(r.events[shield].value, uint32_t(c.shield == 2 ? 1 : c.shield)) << c.name;
         if (c.shield == 2) EXPECT_GT(shield, event_index(r, EV_PHASE, PHASE_COMMIT)) << c.name;
         else EXPECT_LT(shield, event_index(r, EV_WORD)) << c.name << ": placed while the board was idle";
+    }
+}
+
+// A turn that runs out slides a stage-three block off; the counter may pass a
+// shield's threshold before (the shield is placed at once) or while the
+// refill falls (it waits for the next word's falls, as in the game): the
+// timeout carries the counter when those falls ended.
+TEST(RulesShields, ThresholdPassedDuringATimeoutsRefill)
+{
+    RulesDict d = dict_of({"cat"});
+    struct Case {
+        const char *name;
+        uint32_t shown, shown_after;
+        bool at_timeout;  // placed by the timeout (else by the next word, after its falls)
+    } cases[] = {
+        {"passed while idle, before the turn ran out", 3521, RULES_SHOWN_CAUGHT_UP, true},
+        {"passed while the slide-off's refill fell", 3490, 3521, false},
+    };
+    for (const Case &c : cases) {
+        RulesState s = plain_board();
+        s.action = 1;
+        s.stage = 3;
+        s.shown = 3490;
+        s.score = 3521;
+        s.blocks[at(0, 0)] |= CODE_SLIDE3;
+        put_cat(s);
+        RulesMove timeout = {};
+        timeout.kind = MOVE_TIMEOUT;
+        timeout.shown = c.shown;
+        timeout.shown_after = c.shown_after;
+        RulesState out, next;
+        RulesResult r, rw;
+        rules_apply(s, &d, timeout, RulesParams{}, out, r);
+        ASSERT_TRUE(r.ok) << c.name;
+        ASSERT_NE(event_index(r, EV_PHASE, PHASE_SLIDE_FALL), SIZE_MAX) << c.name;
+        EXPECT_EQ(has_event(r, EV_SHIELD, 1), c.at_timeout) << c.name;
+        EXPECT_EQ(out.scrambler_pending, c.at_timeout ? 0 : 1) << c.name;
+        EXPECT_EQ(out.shown, 3521u) << c.name;
+        if (c.at_timeout) continue;
+        rules_apply(out, &d, cat_move(), RulesParams{}, next, rw);
+        ASSERT_TRUE(rw.ok) << c.name;
+        ASSERT_NE(event_index(rw, EV_SHIELD, 1), SIZE_MAX) << c.name;
+        EXPECT_GT(event_index(rw, EV_SHIELD, 1), event_index(rw, EV_PHASE, PHASE_COMMIT)) << c.name;
     }
 }
 

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+#include <vector>
+
+#include "vell_replay.h"
 #include "zeb_game_methods.h"
 
 VellArgs vell_args = {};
@@ -23,6 +27,7 @@ constexpr Option OPTIONS[] = {
     {"-geom", nullptr, 1, "-geom WxH[xBPP]", "window size (and colour depth), e.g. -geom 1024x768"},
     {"--wad", nullptr, 1, "--wad FILE", "read the game's data from FILE instead of the installed data.wad"},
     {"--seed", nullptr, 1, "--seed N", "deal the first board from seed N (the same N, the same board)"},
+    {"--replay", nullptr, 1, "--replay FILE", "play the game record FILE back (saves, scores and statistics untouched)"},
     {"-A", "--noaudio", 0, "-A, --noaudio", "no sound or music"},
     {"-grayscale", nullptr, 0, "-grayscale", "draw in shades of grey"},
     {"-u", nullptr, 0, "-u", "present the whole screen every frame"},
@@ -74,8 +79,25 @@ void vell_parse_args(int argc, char **argv)
             const char *x = std::strchr(argv[i + 1], 'x');
             if (x && std::strchr(x + 1, 'x')) vell_args.depth = 1;
         }
+        if (!std::strcmp(o->name, "--replay")) {
+            std::string error;
+            if (!replay_load(argv[i + 1], true, error)) {
+                std::fprintf(stderr, "vell-castle: %s: %s\n", argv[i + 1], error.c_str());
+                std::exit(2);
+            }
+        }
         i += o->values;
     }
+    // The engine's parser sees every option but the game's own.
+    std::vector<char *> engine_args;
+    for (int i = 0; i < argc; i++) {
+        if (i > 0 && !std::strcmp(argv[i], "--replay")) {
+            i++;
+            continue;
+        }
+        engine_args.push_back(argv[i]);
+    }
+    engine_args.push_back(nullptr);
     zeb_game_methods *parent = game_methods ? game_methods->parent : nullptr;
-    if (parent && parent->parse_args) parent->parse_args(argc, argv);
+    if (parent && parent->parse_args) parent->parse_args(int(engine_args.size() - 1), engine_args.data());
 }

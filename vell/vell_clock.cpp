@@ -2,6 +2,7 @@
 #include "vell_clock.h"
 
 #include "vell_record.h"
+#include "vell_replay.h"
 
 #include <cmath>
 #include <string_view>
@@ -33,6 +34,9 @@ void turn_tick(void)
         game.turn_left != 0 && game.input_lock == 0 && !game.game_over_dialog && !bars_full()) {
         uint32_t d = now - game.turn_reference;
         if (d > game.turn_left) d = game.turn_left;
+        // A replay's record says when its turns ran out: the clock stops
+        // short of it while moves remain.
+        if (replay_next() && d == game.turn_left) d = game.turn_left - 1;
         game.turn_left -= d;
         game.turn_reference = now;
         if (game.turn_left == 0) turn_timeout();

@@ -5,6 +5,7 @@
 #include "vell_castle.h"
 #include "vell_extras.h"
 #include "vell_files.h"
+#include "vell_replay.h"
 #include "vell_scores.h"
 #include "vell_screen_scores.h"
 #include "vell_start.h"
@@ -30,7 +31,9 @@ void game_over(void)
 void game_over_dialog_show(int after_request)
 {
     if (game.pause != PAUSE_NONE) return;
-    stats_record_game();
+    // A replayed game is no game of the player's: not counted, not offered
+    // to the high scores.
+    if (!replay_active()) stats_record_game();
     game.in_progress = 0;
     game.bars_formed++;
     held_free(&game.key_icon);
@@ -47,7 +50,7 @@ void game_over_continue(void)
     if (!game.game_over_dialog) return;
     held_free(&game.game_over_dialog);
     set_pause(PAUSE_NONE);
-    uint32_t rank = score_offer(game.score);
+    uint32_t rank = replay_active() ? SCORE_NO_RANK : score_offer(game.score);
     if (rank < SCORES_SHOWN) scores_screen_open(1, rank);
     else game_start(nullptr);
 }

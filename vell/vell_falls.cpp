@@ -303,6 +303,7 @@ void settle_after_slide(void)
 void commit_after_slide(void)
 {
     commit();
+    record_slides_settled();
     bar_form_next();
     hook_bottom_letters_clear();
     game.possible_score = 0;

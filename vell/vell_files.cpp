@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "vell_replay.h"
 #include "vell_stored.h"
 #include "zeb_platform.h"
 #include "zeb_util.h"
@@ -44,6 +45,8 @@ const char *game_file_path(const char *file)
 
 void save_delete(void)
 {
+    // A replay leaves the player's saved game and record as they are.
+    if (replay_active()) return;
     if (const char *path = game_file_path(SAVE_FILE)) delete_file(path);
     if (const char *path = game_file_path(RECORD_FILE)) delete_file(path);
 }

@@ -10,6 +10,7 @@
 #include "vell_hooks.h"
 #include "vell_menu.h"
 #include "vell_online.h"
+#include "vell_replay.h"
 #include "vell_select.h"
 #include "vell_tnet.h"
 #include "vell_screen_game.h"
@@ -142,7 +143,7 @@ void vell_load_scores(void)
 
 void vell_save_state(void)
 {
-    if (!game.in_progress) return;
+    if (!game.in_progress || replay_active()) return;
     const char *path = game_file_path(SAVE_FILE);
     if (!path || !save_write(path)) zeb_fatal("Could not write to save file.");
 }
@@ -159,6 +160,8 @@ void vell_begin(void)
     menu_game_open = open_game;
     if (game_methods->parent && game_methods->parent->begin) game_methods->parent->begin();
     menu_open(0);
+    // A replay goes straight to its game.
+    if (replay_active()) menu_close();
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include "vell_extras.h"
 #include "vell_files.h"
+#include "vell_record.h"
+#include "vell_replay.h"
 #include "vell_screen_options.h"
 #include "vell_screen_scores.h"
 #include "vell_screen_stats.h"
@@ -136,9 +138,12 @@ int menu_command(const char *cmd)
 void menu_open(int in_game)
 {
     vell_menu.in_game = in_game;
-    if (!in_game && !game.in_progress && !vell_menu.saved) {
+    if (!in_game && !game.in_progress && !vell_menu.saved && !replay_active()) {
         const char *path = game_file_path(SAVE_FILE);
         vell_menu.saved = path ? save_read(path) : nullptr;
+        // No saved game but a record: the game did not quit cleanly, and
+        // its record gives it back.
+        if (!vell_menu.saved) vell_menu.saved = record_recover();
         if (vell_menu.saved) {
             free_movie(&vell_menu.prompt);
             vell_menu.prompt = movie_instantiate(require_movie(MENU_SAVED_PROMPT));

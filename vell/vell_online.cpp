@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "vell_replay.h"
 #include "vell_state.h"
 #include "vell_store_prefs.h"
 #include "vell_tnet.h"
@@ -457,7 +458,8 @@ void tnet_tick(zeb_frame_state *fs)
     uint32_t now = fs->time;
     bool due = online.report_due ||
                (now - online.last_report_time > REPORT_EVERY_MS && online.last_report_time < now);
-    if (c && due && !(online.full_screen_up && online.mode == TNET_OFF)) {
+    // A replay reports nothing.
+    if (c && due && !replay_active() && !(online.full_screen_up && online.mode == TNET_OFF)) {
         const PlayedWord *last = game.played_words.count
                                      ? array_item<PlayedWord>(&game.played_words, game.played_words.count - 1)
                                      : nullptr;

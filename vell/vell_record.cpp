@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "rules_record.h"
+#include "vell_castle.h"
 #include "vell_dict.h"
 #include "vell_files.h"
+#include "vell_game.h"
+#include "vell_replay.h"
 #include "vell_store_save.h"
 #include "vell_state.h"
 #include "zeb_main_loop.h"
@@ -16,6 +19,7 @@
 namespace {
 
 constexpr size_t RECORD_FILE_MAX = 8u << 20;  // a record file read back is cut here
+constexpr uint32_t PLAYED_STEP = 4;           // the saved game's played-words list grows by 4
 
 RulesRecord current;
 bool replayable = false;
@@ -34,7 +38,7 @@ void add(RulesMove m)
 
 void write_file(void)
 {
-    if (!replayable) return;
+    if (!replayable || replay_active()) return;
     const char *path = game_file_path(RECORD_FILE);
     if (!path) return;
     std::string text = rules_record_write(current);
@@ -122,6 +126,13 @@ void record_word_settled(void)
     write_file();
 }
 
+void record_slides_settled(void)
+{
+    if (current.moves.empty() || current.moves.back().kind != MOVE_TIMEOUT) return;
+    current.moves.back().shown_after = shown_now();
+    write_file();
+}
+
 void record_key(void)
 {
     RulesMove m = {};
@@ -149,4 +160,59 @@ void record_timeout(void)
 std::string record_text(void)
 {
     return replayable ? rules_record_write(current) : std::string();
+}
+
+void record_write(void)
+{
+    write_file();
+}
+
+size_t record_move_count(void)
+{
+    return current.moves.size();
+}
+
+SavedGame *record_recover(void)
+{
+    if (replay_active()) return nullptr;
+    RulesRecord rec;
+    if (!record_from_file(rec) || rec.moves.empty()) return nullptr;
+    // The record played through the rules as the game played it, keeping
+    // each word's castle and stage.
+    RulesState s = rules_new_game(rec.seed, rec.action);
+    s.reversed = rec.reversed;
+    SavedGame *saved = zeb_new_zeroed<SavedGame>();
+    saved->played.step = PLAYED_STEP;
+    for (const RulesMove &m : rec.moves) {
+        RulesState next;
+        RulesResult r;
+        rules_apply(s, &vell_rules_dict, m, RulesParams{}, next, r);
+        if (!r.ok) break;
+        s = next;
+        for (const RulesEvent &e : r.events) {
+            if (e.kind != EV_WORD) continue;
+            PlayedWord p = {str_dup(r.word.c_str()), e.value, e.cell, e.cell2};
+            array_push_copy(&saved->played, &p, sizeof p);
+        }
+    }
+    // A finished game, or one the rules cannot follow, is not offered.
+    if (s.game_over || saved->played.count == 0) {
+        save_free(saved);
+        return nullptr;
+    }
+    uint32_t *w = saved->words;
+    w[SAVE_W_MAGIC] = SAVE_MAGIC;
+    w[SAVE_W_VERSION] = SAVE_VERSION;
+    w[SAVE_W_SCORE] = s.score;
+    w[SAVE_W_CASTLE] = s.stage > 9 ? s.castle + 1 : s.castle;
+    w[SAVE_W_STAGE] = s.stage > 9 ? castle_stage_at(w[SAVE_W_CASTLE], s.score) : s.stage;
+    w[SAVE_W_BARS] = rules_bars_counted(s);
+    w[SAVE_W_SCRAMBLER] = s.scrambler_held;
+    w[SAVE_W_KEY] = s.key_held;
+    w[SAVE_W_CENTRE_USED] = s.centre_used;
+    w[SAVE_W_ACTION] = s.action;
+    for (unsigned i = 0; i < RULES_CELLS; i++) w[SAVE_W_CODES + i] = s.blocks[i];
+    w[SAVE_W_WORD_COUNT] = saved->played.count;
+    w[SAVE_W_WORD_STEP] = PLAYED_STEP;
+    return saved;
 }

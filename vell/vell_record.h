@@ -10,6 +10,7 @@
 // cannot be replayed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,8 +28,21 @@ void record_new(uint32_t seed, bool action, bool reversed);
 int record_resume(const SavedGame *saved, uint32_t *rng);
 void record_word(const Cell *cells, uint32_t count);
 void record_word_settled(void);
+// The refill after a turn ran out (its slide-offs) ended: the counter then
+// completes the timeout.
+void record_slides_settled(void);
 void record_key(void);
 void record_scrambler(void);
 void record_timeout(void);
+// Writes "vm.record" now (it is written after every move anyway).
+void record_write(void);
+// Moves in the record of the game in progress.
+size_t record_move_count(void);
+// A game that did not quit cleanly: "vm.record" with no saved game beside
+// it. The record played through the rules gives the game as it stood after
+// its last move, as a saved game to offer (resuming it replays the record
+// and keeps it). None when there is no record, it holds no word, or its game
+// is over.
+SavedGame *record_recover(void);
 // The text of the record; empty for a game resumed from a board.
 std::string record_text(void);

@@ -13,6 +13,7 @@
 #include "vell_coach.h"
 #include "vell_end.h"
 #include "vell_extras.h"
+#include "vell_replay.h"
 #include "vell_store_prefs.h"
 #include "vell_falls.h"
 #include "vell_hint.h"
@@ -260,6 +261,7 @@ void game_update(zeb_frame_state *fs)
     score_lists_update();
     turn_tick();
     coach_update();
+    replay_tick();
     game_over_resume();
     game_lists_prune();
 }

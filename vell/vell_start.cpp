@@ -2,6 +2,7 @@
 #include "vell_start.h"
 
 #include "vell_record.h"
+#include "vell_replay.h"
 
 #include "vell_bars.h"
 #include "vell_board.h"
@@ -84,6 +85,11 @@ void game_start(SavedGame *saved)
     if (!saved && zeb_seed_given && !game.dealt) zeb_rand_seed(zeb_seed);
     uint32_t seed = !saved && zeb_seed_given && !game.dealt ? zeb_seed
                                                             : uint32_t(zeb_rand()) << 15 ^ uint32_t(zeb_rand());
+    bool replay_action = false, replay_reversed = false;
+    if (!saved && replay_deal(&seed, &replay_action, &replay_reversed)) {
+        game.action_mode = replay_action;
+        reversed_words_set(replay_reversed);
+    }
     game.rules_rng = seed;
     if (saved) record_resume(saved, &game.rules_rng);
     else record_new(seed, game.action_mode != 0, game.reversed_words != 0);
@@ -123,6 +129,8 @@ void game_start(SavedGame *saved)
     tnet_icon_show();
     info_texts_start();
     game.in_progress = 1;
-    // A game once started or resumed has no saved copy until it is saved again.
+    // A game once started or resumed has no saved copy until it is saved again;
+    // its record stays, so that a crash before the next move loses nothing.
     save_delete();
+    record_write();
 }

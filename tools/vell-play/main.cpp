@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "play_drive.h"
+#include "play_replay.h"
 #include "play_script.h"
 #include "play_soak.h"
 #include "play_words.h"
@@ -469,6 +470,7 @@ void run_command(unsigned line, const PlayCommand &cmd)
         std::fclose(f);
         break;
     }
+    case PLAY_REPLAY: play_replay(line, cmd.text); break;
     case PLAY_SAVE:
         if (!game.in_progress) script_error(line, "no game in progress to save");
         if (!save_write(cmd.text)) script_error(line, "cannot write the saved game");

@@ -31,6 +31,7 @@ constexpr VerbEntry VERBS[] = {
     {"words", PLAY_WORDS, VerbEntry::NO_ARGS},
     {"save", PLAY_SAVE, VerbEntry::TEXT_ARG},
     {"record", PLAY_RECORD, VerbEntry::TEXT_ARG},
+    {"replay", PLAY_REPLAY, VerbEntry::TEXT_ARG},
     {"shot", PLAY_SHOT, VerbEntry::TEXT_ARG},
     {"quit", PLAY_QUIT, VerbEntry::NO_ARGS},
     {"scores", PLAY_SCORES, VerbEntry::NO_ARGS},

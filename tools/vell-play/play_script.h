@@ -41,8 +41,9 @@ enum play_verb : uint8_t {
     PLAY_STATS,     // the player's statistics
     PLAY_WINDOW,    // text: unfocused, focused, minimised or restored
     PLAY_TYPE,      // text: letters, each pressed as its key
+    PLAY_REPLAY,    // text: a game record to play through the game
 };
-constexpr play_verb PLAY_VERB_LAST = PLAY_TYPE;
+constexpr play_verb PLAY_VERB_LAST = PLAY_REPLAY;
 
 // How autoplay picks its words.
 enum play_pick : uint8_t { PLAY_PICK_BEST = 0, PLAY_PICK_RANDOM = 1, PLAY_PICK_STEADY = 2 };

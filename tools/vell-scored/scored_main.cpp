@@ -32,7 +32,7 @@
 #include "scored_request.h"
 #include "scored_store.h"
 #include "scored_words.h"
-#include "vell_dict.h"
+#include "rules_dict.h"
 #include "vell_tnet_codec.h"
 
 namespace {
@@ -50,7 +50,7 @@ struct SignInCounts {
 
 struct Service {
     ScoredOptions options;
-    Dictionary *dict;
+    RulesDict *dict;
     Store *store;
     SignInCounts signins;
 };
@@ -184,7 +184,7 @@ int main(int argc, char **argv)
     s.store = store_open(s.options.db.c_str(), s.options.token_ttl_s * 1000, &error);
     if (!s.store) {
         std::fprintf(stderr, "vell-scored: cannot open the database: %s\n", error.c_str());
-        dict_free(s.dict);
+        words_free(s.dict);
         return 1;
     }
 
@@ -205,7 +205,7 @@ int main(int argc, char **argv)
     if (!server) {
         std::fprintf(stderr, "vell-scored: %s\n", error.c_str());
         store_close(s.store);
-        dict_free(s.dict);
+        words_free(s.dict);
         return 1;
     }
     std::printf("vell-scored: listening on %s:%d (%s database, dictionary from %s)\n", s.options.host.c_str(),
@@ -216,7 +216,7 @@ int main(int argc, char **argv)
     sigwait(&stop_signals, &sig);
     http_stop(server, STOP_GRACE_MS);
     store_close(s.store);
-    dict_free(s.dict);
+    words_free(s.dict);
     std::printf("vell-scored: stopped\n");
     return 0;
 }

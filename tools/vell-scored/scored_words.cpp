@@ -6,7 +6,6 @@
 
 #include "rules.h"
 #include "rules_dict.h"
-#include "vell_dict.h"
 #include "zeb_wad.h"
 
 namespace {
@@ -15,7 +14,7 @@ constexpr const char *WORD_LIST = "words/wordlist.dat";
 
 } // namespace
 
-Dictionary *words_load(const char *wad_path, std::string *error)
+RulesDict *words_load(const char *wad_path, std::string *error)
 {
     zeb_wad *wad = wad_open(wad_path);
     if (!wad) {
@@ -34,21 +33,25 @@ Dictionary *words_load(const char *wad_path, std::string *error)
         *error = std::string(wad_path) + " has no readable " + WORD_LIST;
         return nullptr;
     }
-    Dictionary *dict = nullptr;
-    char reason[160];
-    if (!dict_parse(bytes.data(), bytes.size(), &dict, reason, sizeof reason)) {
+    auto *dict = new RulesDict;
+    char reason[160] = "";
+    if (!rules_dict_parse(bytes.data(), bytes.size(), *dict, reason, sizeof reason)) {
         *error = std::string("malformed word list in ") + wad_path + ": " + reason;
+        delete dict;
         return nullptr;
     }
     return dict;
 }
 
-int words_known(Dictionary *dict, const char *word, size_t length)
+void words_free(RulesDict *dict)
 {
-    for (size_t i = 0; i < length; i++)
-        if (word[i] < 'a' || word[i] > 'z') return 0;
-    std::string text(word, length);
-    return dict_lookup(dict, text.c_str(), length, nullptr) && !rules_word_blocked(text.c_str());
+    delete dict;
+}
+
+int words_known(const RulesDict *dict, const char *word, size_t length)
+{
+    if (!dict || !rules_dict_has(*dict, word, length)) return 0;
+    return !rules_word_blocked(std::string(word, length).c_str());
 }
 
 uint64_t words_score_bound(const char *word, size_t length)

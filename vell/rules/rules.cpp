@@ -170,7 +170,9 @@ void roll(Apply &a, uint32_t target, bool idle)
     while (s.shown < target) {
         uint32_t step = s.score - s.shown < 250 ? 7 : 31;
         uint32_t next = std::min(s.shown + step, target);
-        thresholds(a, s.shown, next, idle);
+        // The shields look a whole step ahead, as the game's counter does:
+        // a threshold within a step of the shown score is passed.
+        thresholds(a, s.shown, s.shown + step, idle);
         s.shown = next;
         castle_update(a);
     }
@@ -303,7 +305,10 @@ void bars_form(Apply &a)
 }
 
 // After slidey blocks slid off: the refill, then the bars.
-void after_slides(Apply &a)
+// The refill after slide-offs. A turn that ran out carries the counter when
+// its falls ended (falls_end: the move): shields it passed during them wait
+// for the next word's falls, as the game places them.
+void after_slides(Apply &a, const RulesMove *falls_end = nullptr)
 {
     uint8_t holes[RULES_CELLS];
     unsigned count = 0;
@@ -312,6 +317,7 @@ void after_slides(Apply &a)
     if (count) {
         a.ev(EV_PHASE, 0, 0, 0, PHASE_SLIDE_FALL);
         fall(a, holes, count);
+        if (falls_end) roll(a, falls_end->shown_after, false);
         if (a.s.bars_pending) a.ev(EV_PHASE, 0, 0, 0, PHASE_BARS);
         bars_form(a);
         if (!rules_bars_full(a.s) && a.s.action) turn_start(a);
@@ -474,7 +480,7 @@ void apply_timeout(Apply &a, const RulesMove &m)
     s.slidey_pending++;
     slides_create(a);
     turn_start(a);
-    after_slides(a);
+    after_slides(a, &m);
     game_over_check(a);
 }
 

@@ -30,12 +30,11 @@ struct Neighbours {
 };
 constexpr Neighbours NEIGHBOURS;
 
-using Mask = unsigned __int128;
-inline Mask bit(unsigned i) { return Mask(1) << i; }
 
 struct Walk {
     const RulesState *s;
     const RulesDict *d;
+    const RulesNode *nodes;          // d's
     RulesFinder *f;
     std::vector<RulesFound> *out;
     bool reversed;
@@ -47,20 +46,34 @@ struct Walk {
     unsigned chars;
     unsigned first_chars;
     char text[RULES_WORD_MAX + 2];
-    Mask used;
-    uint32_t present;                // letters on the playable cells (bits as in the tree's masks)
+    uint32_t sum, word_mult;         // the path's points and word multiplier so far
+    uint8_t used[RULES_CELLS];       // 1 for a cell on the path
+    uint32_t near[RULES_CELLS];      // the first characters of each cell's playable neighbours
+    uint32_t first_bit[RULES_CELLS]; // the bit of a playable cell's first character in the tree's masks, else 0
+    uint8_t by_first[RULES_CELLS][26]; // per cell and first character: bit k for its k-th neighbour
 };
 
-// rules_path_score with the cells' values read once per board.
-uint32_t path_score(const Walk &w, const uint8_t *cells)
+// Of two selections spelling a word for the same score, the list keeps the
+// one a walk in cell order (start cells in order, each cell's neighbours in
+// order, which is cell order too) meets first: the smaller walk, compared
+// cell by cell. The walk's path against cells in click order, which the
+// reversed mode walks backwards.
+bool walked_before(const Walk &w, const uint8_t *cells)
 {
-    uint32_t sum = 0, mult = 1;
-    unsigned length = w.depth;
-    for (unsigned i = 0; i < w.depth; i++) {
-        sum += w.points[cells[i]];
-        mult *= w.mult[cells[i]];
-        length += w.letter[cells[i]] == Q;
+    unsigned n = w.depth;
+    for (unsigned i = 0; i < n; i++) {
+        uint8_t b = cells[w.reversed ? n - 1 - i : i];
+        if (w.path[i] != b) return w.path[i] < b;
     }
+    return false;
+}
+
+// rules_path_score of the walk's path, its points and multiplier summed as
+// the walk went (its length in characters is the walk's).
+uint32_t path_score(const Walk &w)
+{
+    const uint8_t *cells = w.path;
+    unsigned length = w.chars;
     uint32_t line = 1;
     if (length >= 5) {
         uint8_t a = cells[0], b = cells[w.depth - 1];
@@ -73,7 +86,7 @@ uint32_t path_score(const Walk &w, const uint8_t *cells)
         bool diagonal = std::abs(dc) + 1 == int(w.depth) && std::abs(dr) + 1 == int(w.depth);
         if (same_row || same_col || diagonal) line = 2;
     }
-    return mult * sum * line * rules_length_factor(length);
+    return w.word_mult * w.sum * line * rules_length_factor(length);
 }
 
 // Steps from node down by a block's characters, writing them into the text.
@@ -117,19 +130,20 @@ void grow(RulesFinder &f, const std::vector<RulesFound> &out)
 
 void record(Walk &w, uint32_t node)
 {
-    uint8_t cells[RULES_PATH_MAX];
-    for (unsigned i = 0; i < w.depth; i++) cells[i] = w.path[w.reversed ? w.depth - 1 - i : i];
-    uint32_t score = path_score(w, cells);
+    uint32_t score = path_score(w);
+    auto cells_into = [&w](uint8_t *cells) {
+        for (unsigned i = 0; i < w.depth; i++) cells[i] = w.path[w.reversed ? w.depth - 1 - i : i];
+    };
     RulesFinder &f = *w.f;
     uint32_t slots = uint32_t(f.keys.size());
     uint32_t h = (node * 0x9E3779B1u) >> 7 & (slots - 1);
     while (f.index[h] && f.keys[h] != node) h = (h + 1) & (slots - 1);
     if (f.index[h]) {
         RulesFound &found = (*w.out)[f.index[h] - 1];
-        if (score > found.score) {
+        if (score > found.score || (score == found.score && walked_before(w, found.cells))) {
             found.score = score;
             found.count = uint8_t(w.depth);
-            std::memcpy(found.cells, cells, w.depth);
+            cells_into(found.cells);
         }
         return;
     }
@@ -143,7 +157,7 @@ void record(Walk &w, uint32_t node)
     std::memcpy(found.word, w.text, w.chars + 1);
     found.score = score;
     found.count = uint8_t(w.depth);
-    std::memcpy(found.cells, cells, w.depth);
+    cells_into(found.cells);
     w.out->push_back(found);
     f.index[h] = uint32_t(w.out->size());
 }
@@ -151,35 +165,43 @@ void record(Walk &w, uint32_t node)
 void extend(Walk &w, uint32_t node)
 {
     uint8_t at = w.path[w.depth - 1];
-    uint32_t mask = w.d->nodes[node].mask;
+    const RulesNode &here = w.nodes[node];
+    uint32_t mask = here.mask;
     if (w.chars >= 3 && (mask & (RULES_NODE_TERMINAL | RULES_NODE_BLOCKED)) == RULES_NODE_TERMINAL) record(w, node);
-    mask &= w.present;
-    if (!mask || w.depth >= RULES_PATH_MAX) return;
-    // The neighbours that go on, their tree nodes fetched ahead of the walk.
+    uint32_t letters = mask & w.near[at];
+    // At most 14 characters before the block clicked last: in the click
+    // order, that is the path so far; read backwards, all but the first block.
+    if (!letters || w.depth >= RULES_PATH_MAX || (!w.reversed && w.chars > RULES_BEFORE_LAST_MAX)) return;
+    // The neighbours that go on, letter by letter of those the tree
+    // continues with and the neighbours hold, their tree nodes fetched ahead
+    // of the walk. (The order of the walk decides nothing: ties between
+    // selections are settled by walked_before.)
     uint8_t next_cell[8];
     uint32_t next_node[8];
     unsigned n = 0;
-    for (unsigned i = 0; i < NEIGHBOURS.count[at]; i++) {
-        uint8_t next = NEIGHBOURS.list[at][i];
-        uint8_t letter = w.letter[next];
-        if (letter == NONE || (w.used & bit(next))) continue;
-        unsigned first_char = letter == Q ? (w.reversed ? 'u' - 'a' : Q) : letter;
-        if (!(mask & (1u << first_char))) continue;
-        unsigned add = letter == Q ? 2 : 1;
-        unsigned before_last = w.reversed ? w.chars + add - w.first_chars : w.chars;
-        if (before_last > RULES_BEFORE_LAST_MAX) continue;
-        uint32_t child;
-        if (letter != Q) {
-            const RulesNode &nd = w.d->nodes[node];
-            child = nd.first + popcount(nd.mask & ((1u << letter) - 1));
-        } else {
-            child = step(w, node, letter);
-            if (!child) continue;
+    const uint8_t *slots_of = w.by_first[at];
+    do {
+        unsigned l = unsigned(__builtin_ctz(letters));
+        letters &= letters - 1;
+        uint32_t child = here.first + popcount(mask & ((1u << l) - 1));
+        for (unsigned slots = slots_of[l]; slots; slots &= slots - 1) {
+            uint8_t next = NEIGHBOURS.list[at][__builtin_ctz(slots)];
+            if (w.used[next]) continue;
+            uint8_t letter = w.letter[next];
+            uint32_t to = child;
+            if (letter == Q) {
+                unsigned before_last = w.reversed ? w.chars + 2 - w.first_chars : w.chars;
+                if (before_last > RULES_BEFORE_LAST_MAX) continue;
+                to = step(w, node, letter);
+                if (!to) continue;
+            } else if (w.reversed && w.chars + 1 - w.first_chars > RULES_BEFORE_LAST_MAX) {
+                continue;
+            }
+            __builtin_prefetch(&w.nodes[to]);
+            next_cell[n] = next;
+            next_node[n++] = to;
         }
-        __builtin_prefetch(&w.d->nodes[child]);
-        next_cell[n] = next;
-        next_node[n++] = child;
-    }
+    } while (letters);
     for (unsigned i = 0; i < n; i++) {
         uint8_t next = next_cell[i];
         uint8_t letter = w.letter[next];
@@ -191,13 +213,18 @@ void extend(Walk &w, uint32_t node)
         } else {
             w.text[w.chars] = char('a' + letter);
         }
-        w.used |= bit(next);
+        uint32_t sum = w.sum, word_mult = w.word_mult;
+        w.sum += w.points[next];
+        w.word_mult *= w.mult[next];
+        w.used[next] = 1;
         w.path[w.depth++] = next;
         w.chars += add;
         extend(w, next_node[i]);
         w.chars -= add;
         w.depth--;
-        w.used &= ~bit(next);
+        w.used[next] = 0;
+        w.sum = sum;
+        w.word_mult = word_mult;
     }
 }
 
@@ -216,10 +243,10 @@ size_t rules_find(const RulesState &s, const RulesDict &d, RulesFinder &f, std::
     Walk w;
     w.s = &s;
     w.d = &d;
+    w.nodes = d.nodes.data();
     w.f = &f;
     w.out = &out;
     w.reversed = s.reversed != 0;
-    w.present = 0;
     for (unsigned i = 0; i < RULES_CELLS; i++) {
         uint16_t code = s.blocks[i];
         unsigned l = code & CODE_LETTER;
@@ -230,46 +257,68 @@ size_t rules_find(const RulesState &s, const RulesDict &d, RulesFinder &f, std::
         const RulesBonus &b = kind >= 0 ? rules_bonus_kinds[kind] : none;
         w.points[i] = rules_letter_points(w.letter[i]) * 15 * b.letter_mult + b.added;
         w.mult[i] = b.word_mult;
-        w.present |= 1u << w.letter[i];
-        if (w.letter[i] == Q) w.present |= 1u << ('u' - 'a');
     }
-    for (uint8_t start = 0; start < RULES_CELLS; start++) {
-        if (w.letter[start] == NONE) continue;
+    std::memset(w.used, 0, sizeof w.used);
+    for (unsigned i = 0; i < RULES_CELLS; i++) {
+        uint8_t letter = w.letter[i];
+        w.first_bit[i] = letter == NONE ? 0 : 1u << (letter == Q && w.reversed ? 'u' - 'a' : letter);
+    }
+    std::memset(w.by_first, 0, sizeof w.by_first);
+    for (unsigned i = 0; i < RULES_CELLS; i++) {
+        w.near[i] = 0;
+        for (unsigned k = 0; k < NEIGHBOURS.count[i]; k++) {
+            uint32_t b = w.first_bit[NEIGHBOURS.list[i][k]];
+            w.near[i] |= b;
+            if (b) w.by_first[i][__builtin_ctz(b)] |= uint8_t(1u << k);
+        }
+    }
+    // The start cells letter by letter, so that the part of the tree under a
+    // letter is walked from all its cells while it is in the cache.
+    uint8_t starts[RULES_CELLS];
+    unsigned n_starts = 0;
+    for (unsigned l = 0; l < 26; l++)
+        for (uint8_t i = 0; i < RULES_CELLS; i++)
+            if (w.letter[i] == l) starts[n_starts++] = i;
+    for (unsigned k = 0; k < n_starts; k++) {
+        uint8_t start = starts[k];
         w.chars = 0;
         uint32_t node = step(w, 0, w.letter[start]);
         if (!node) continue;
-        w.used = bit(start);
+        w.used[start] = 1;
+        w.sum = w.points[start];
+        w.word_mult = w.mult[start];
         w.path[0] = start;
         w.depth = 1;
         w.chars = w.first_chars = w.letter[start] == Q ? 2 : 1;
         extend(w, node);
+        w.used[start] = 0;
     }
-    // Best score first, then alphabetical: keys of the inverted score and
-    // the word's first eight letters, the whole words compared only when
-    // those are equal.
-    struct Key {
-        uint64_t score_first;  // inverted score, entry
-        uint64_t prefix;       // first eight letters, big-endian
-    };
-    std::vector<Key> keys(out.size());
-    for (size_t i = 0; i < out.size(); i++) {
-        uint64_t prefix = 0;
-        const char *word = out[i].word;
-        for (unsigned k = 0, end = 0; k < 8; k++) {
-            if (!end && !word[k]) end = 1;
-            prefix = prefix << 8 | (end ? 0 : uint8_t(word[k]));
-        }
-        keys[i] = Key{(uint64_t(~out[i].score) << 32) | i, prefix};
-    }
-    std::sort(keys.begin(), keys.end(), [&out](const Key &x, const Key &y) {
-        if (x.score_first >> 32 != y.score_first >> 32) return x.score_first < y.score_first;
-        if (x.prefix != y.prefix) return x.prefix < y.prefix;
-        return std::strcmp(out[uint32_t(x.score_first)].word, out[uint32_t(y.score_first)].word) < 0;
-    });
+    // Best score first, then alphabetical: one 128-bit key per word, the
+    // inverted score, the first twelve letters (5 bits each, 0 past the
+    // end) and the entry; words alike in their first twelve letters are put
+    // in order by their whole text afterwards.
+    constexpr unsigned KEY_LETTERS = 12, ENTRY_BITS = 20;  // entries: fewer than the word list holds
     f.order.resize(out.size());
-    for (size_t i = 0; i < out.size(); i++) f.order[i] = keys[i].score_first;
+    for (size_t i = 0; i < out.size(); i++) {
+        uint64_t letters = 0;
+        const char *word = out[i].word;
+        for (unsigned k = 0, end = 0; k < KEY_LETTERS; k++) {
+            if (!end && !word[k]) end = 1;
+            letters = letters << 5 | (end ? 0 : uint64_t(word[k] - 'a' + 1));
+        }
+        f.order[i] = (RulesSortKey(~out[i].score) << (KEY_LETTERS * 5 + ENTRY_BITS)) | (RulesSortKey(letters) << ENTRY_BITS) | i;
+    }
+    std::sort(f.order.begin(), f.order.end());
+    auto entry = [&f](size_t i) { return uint32_t(f.order[i] & ((1u << ENTRY_BITS) - 1)); };
+    for (size_t i = 1; i < f.order.size(); i++) {
+        // Alike but for the entry: insertion by the whole words.
+        for (size_t j = i; j > 0 && f.order[j] >> ENTRY_BITS == f.order[j - 1] >> ENTRY_BITS &&
+                           std::strcmp(out[entry(j)].word, out[entry(j - 1)].word) < 0;
+             j--)
+            std::swap(f.order[j], f.order[j - 1]);
+    }
     f.sorted.resize(out.size());
-    for (size_t i = 0; i < out.size(); i++) f.sorted[i] = out[uint32_t(f.order[i])];
+    for (size_t i = 0; i < out.size(); i++) f.sorted[i] = out[entry(i)];
     out.swap(f.sorted);
     return out.size();
 }

@@ -7,13 +7,20 @@
 // the dictionary and not of the block-list, read backwards from the block
 // clicked last in the reversed words mode. Each word comes with the
 // selection that earns the most for it (the first walked among equals) and
-// that score; the list is sorted best score first, then alphabetically. Long
-// words that would count only by switching the reversed mode are not listed.
+// that score (among equals, the selection that comes first cell by cell in
+// the order it is walked: click order, backwards in the reversed mode); the
+// list is sorted best score first, then alphabetically. Long words that
+// would count only by switching the reversed mode are not listed.
 //
-// The walk follows the board and the compact letter tree together: the
-// cells' neighbour lists are fixed, the path's cells are a bit mask, a step
-// down the tree is a mask test, and a branch ends as soon as no neighbour's
-// letter continues a word. A word's tree node ends every path that spells
+// The walk follows the board and the compact letter tree together. Per board,
+// each cell gets the mask of the letters its neighbours start with and, per
+// letter, the mask of the neighbours that hold it (the cells' neighbour lists
+// are fixed); at a tree node the letters that go on are one AND of the node's
+// mask with the cell's, so a branch ends as soon as no neighbour's letter
+// continues a word, and only the neighbours with such a letter are looked
+// at. Start cells are taken letter by letter so that the tree under a letter
+// is walked from all of its cells while it is in the cache; the score is
+// summed as the walk goes. A word's tree node ends every path that spells
 // it, so words are told apart by their end node.
 #pragma once
 
@@ -30,11 +37,13 @@ struct RulesFound {
     uint8_t cells[RULES_PATH_MAX];  // click order
 };
 
+using RulesSortKey = unsigned __int128;
+
 // Scratch space reused from one run to the next (one per thread).
 struct RulesFinder {
     std::vector<uint32_t> keys;    // open addressing: tree node of a found word
     std::vector<uint32_t> index;   // its entry in the result + 1 (0: a free slot)
-    std::vector<uint64_t> order;   // sort keys
+    std::vector<RulesSortKey> order;  // sort keys
     std::vector<RulesFound> sorted;
 };
 

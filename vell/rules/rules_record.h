@@ -13,7 +13,8 @@
 //   resume                  (the game was saved and resumed)
 //
 // "shown N" and "after N" are the counter on display when the move was made
-// and when its falls ended, where it had not caught up with the score; "at
+// and when its falls ended (a timeout's: the refill after its slide-offs),
+// where it had not caught up with the score; "at
 // MS" the game time of the move (kept in the action mode). Lines starting
 // with '#' and blank lines are ignored.
 #pragma once
