@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vell_replay.h"
+#include "vell_replay_moves.h"
 #include "zeb_game_methods.h"
 
 VellArgs vell_args = {};

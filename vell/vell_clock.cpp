@@ -2,7 +2,7 @@
 #include "vell_clock.h"
 
 #include "vell_record.h"
-#include "vell_replay.h"
+#include "vell_replay_moves.h"
 
 #include <cmath>
 #include <string_view>

@@ -5,7 +5,7 @@
 #include "vell_castle.h"
 #include "vell_extras.h"
 #include "vell_files.h"
-#include "vell_replay.h"
+#include "vell_replay_moves.h"
 #include "vell_scores.h"
 #include "vell_screen_scores.h"
 #include "vell_start.h"

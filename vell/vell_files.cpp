@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "vell_replay.h"
+#include "vell_replay_moves.h"
 #include "vell_stored.h"
 #include "zeb_platform.h"
 #include "zeb_util.h"

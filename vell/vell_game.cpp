@@ -10,7 +10,7 @@
 #include "vell_hooks.h"
 #include "vell_menu.h"
 #include "vell_online.h"
-#include "vell_replay.h"
+#include "vell_replay_moves.h"
 #include "vell_select.h"
 #include "vell_tnet.h"
 #include "vell_screen_game.h"

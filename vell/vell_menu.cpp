@@ -8,7 +8,7 @@
 #include "vell_extras.h"
 #include "vell_files.h"
 #include "vell_record.h"
-#include "vell_replay.h"
+#include "vell_replay_moves.h"
 #include "vell_screen_options.h"
 #include "vell_screen_scores.h"
 #include "vell_screen_stats.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "vell_replay.h"
+#include "vell_replay_moves.h"
 #include "vell_state.h"
 #include "vell_store_prefs.h"
 #include "vell_tnet.h"

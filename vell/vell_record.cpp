@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "rules_record.h"
-#include "vell_castle.h"
 #include "vell_dict.h"
 #include "vell_files.h"
-#include "vell_game.h"
-#include "vell_replay.h"
+#include "vell_replay_moves.h"
 #include "vell_store_save.h"
 #include "vell_state.h"
 #include "zeb_main_loop.h"

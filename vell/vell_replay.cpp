@@ -1,13 +1,12 @@
 // A game record played back through the real game.
 #include "vell_replay.h"
+#include "vell_replay_moves.h"
 
 #include <cstdio>
 
-#include "rules_record.h"
 #include "vell_castle.h"
 #include "vell_extras.h"
 #include "vell_record.h"
-#include "vell_screen_game.h"
 #include "vell_select.h"
 #include "vell_start.h"
 #include "vell_state.h"
@@ -17,15 +16,8 @@
 
 namespace {
 
-constexpr size_t REPLAY_FILE_MAX = 8u << 20;
 constexpr uint32_t WATCH_PAUSE_MS = 1500;  // vell-castle: between a move's animations and the next move
 
-RulesRecord record;
-bool loaded = false;
-bool watching = false;    // vell-castle paces the moves (replay_tick)
-bool dealt = false;
-size_t done = 0;
-bool stopped = false;
 uint32_t idle_since = 0;  // vell-castle: when the board last became ready
 bool was_ready = false;
 bool finish_told = false;
@@ -37,60 +29,6 @@ bool board_takes_input(void)
 
 }  // namespace
 
-bool replay_load(const char *path, bool watch, std::string &error)
-{
-    FILE *f = std::fopen(path, "rb");
-    if (!f) {
-        error = "cannot open the record";
-        return false;
-    }
-    std::string text;
-    char buf[4096];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < REPLAY_FILE_MAX) text.append(buf, got);
-    std::fclose(f);
-    RulesRecord rec;
-    if (!rules_record_read(text, rec, error)) return false;
-    record = rec;
-    loaded = true;
-    watching = watch;
-    dealt = false;
-    done = 0;
-    stopped = false;
-    finish_told = false;
-    return true;
-}
-
-bool replay_active(void)
-{
-    return loaded;
-}
-
-bool replay_deal(uint32_t *seed, bool *action, bool *reversed)
-{
-    if (!loaded || dealt) return false;
-    dealt = true;
-    *seed = record.seed;
-    *action = record.action;
-    *reversed = record.reversed;
-    return true;
-}
-
-size_t replay_done(void)
-{
-    return done;
-}
-
-size_t replay_total(void)
-{
-    return record.moves.size();
-}
-
-const RulesMove *replay_next(void)
-{
-    return loaded && dealt && !stopped && done < record.moves.size() ? &record.moves[done] : nullptr;
-}
-
 uint32_t replay_game_time(void)
 {
     return frame_clock.time - game.game_start_time;
@@ -101,7 +39,7 @@ bool replay_ready(void)
     const RulesMove *m = replay_next();
     if (!m) return false;
     // The game's own clock ran the turn out: the move is there to count.
-    if (m->kind == MOVE_TIMEOUT && record_move_count() > done) return true;
+    if (m->kind == MOVE_TIMEOUT && record_move_count() > replay_done()) return true;
     if (m->kind == MOVE_RESUME) return game.in_progress && game.input_lock == 0;
     if (!board_takes_input()) return false;
     if (m->shown == RULES_SHOWN_CAUGHT_UP ? game.shown_score != game.score : game.shown_score < m->shown) return false;
@@ -113,11 +51,11 @@ bool replay_make(void)
     const RulesMove *m = replay_next();
     if (!m) return false;
     size_t before = record_move_count();
-    if (before > done && !(m->kind == MOVE_TIMEOUT && before == done + 1)) {
-        stopped = true;  // the game's record went its own way
+    if (before > replay_done() && !(m->kind == MOVE_TIMEOUT && before == replay_done() + 1)) {
+        replay_stop();  // the game's record went its own way
         return false;
     }
-    if (before == done) switch (m->kind) {
+    if (before == replay_done()) switch (m->kind) {
         case MOVE_WORD:
             selection_clear();
             for (unsigned i = 0; i < m->count; i++) cell_click(m->cells[i] / RULES_ROWS, m->cells[i] % RULES_ROWS);
@@ -129,23 +67,23 @@ bool replay_make(void)
         case MOVE_RESUME: game_start(save_from_game()); break;
         case MOVE_NEW_GAME: break;
         }
-    if (record_move_count() != done + 1) {
-        stopped = true;
+    if (record_move_count() != replay_done() + 1) {
+        replay_stop();
         return false;
     }
-    done++;
+    replay_advance();
     return true;
 }
 
-void replay_tick(void)
+void replay_tick(void (*command)(const char *))
 {
-    if (!watching || !dealt) return;
+    if (!replay_watching() || !replay_dealt()) return;
     if (!replay_next()) {
         // Told once the last move's animations have ended.
         bool moving = game.in_progress && (game.input_lock != 0 || game.shown_score != game.score);
-        if (!finish_told && (stopped || !moving)) {
+        if (!finish_told && (replay_stopped() || !moving)) {
             finish_told = true;
-            if (stopped) std::printf("replay: move %zu of %zu refused\n", done + 1, record.moves.size());
+            if (replay_stopped()) std::printf("replay: move %zu of %zu refused\n", replay_done() + 1, replay_total());
             else std::printf("replay: finished, score %u, words %u\n", game.score, game.played_words.count);
             std::fflush(stdout);
         }
@@ -167,7 +105,7 @@ void replay_tick(void)
         if (now - idle_since < WATCH_PAUSE_MS) return;
     }
     was_ready = false;
-    if (game.pause == PAUSE_CASTLE_COMPLETE) game_command("nextlevel/castlecomplete");
-    else if (paused) game_command("continue-context-help");
+    if (game.pause == PAUSE_CASTLE_COMPLETE) command("nextlevel/castlecomplete");
+    else if (paused) command("continue-context-help");
     else replay_make();
 }

@@ -261,7 +261,7 @@ void game_update(zeb_frame_state *fs)
     score_lists_update();
     turn_tick();
     coach_update();
-    replay_tick();
+    replay_tick(game_command);
     game_over_resume();
     game_lists_prune();
 }

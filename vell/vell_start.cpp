@@ -2,7 +2,7 @@
 #include "vell_start.h"
 
 #include "vell_record.h"
-#include "vell_replay.h"
+#include "vell_replay_moves.h"
 
 #include "vell_bars.h"
 #include "vell_board.h"

@@ -13,16 +13,6 @@
 
 namespace {
 
-// The stage a score reaches in a castle before it is finished: 0 to 9, the
-// stage the counter climbs to in that castle.
-uint32_t castle_stage_at(uint32_t castle, uint32_t score)
-{
-    uint64_t start = uint64_t(RULES_CASTLE_POINTS) * castle;
-    uint64_t stage = score > start ? (score - start) / RULES_STAGE_POINTS : 0;
-    return stage < RULES_STAGE_MAX - 1 ? uint32_t(stage) : RULES_STAGE_MAX - 1;
-}
-
-
 constexpr uint32_t PLAYED_STEP = 4;
 // Larger files are not saved games (a game's words take a few kilobytes).
 constexpr long SAVE_FILE_MAX = 64L * 1024 * 1024;
@@ -47,6 +37,15 @@ struct Reader {
 };
 
 }  // namespace
+
+// The stage a score reaches in a castle before it is finished: 0 to 9, the
+// stage the counter climbs to in that castle.
+uint32_t castle_stage_at(uint32_t castle, uint32_t score)
+{
+    uint64_t start = uint64_t(RULES_CASTLE_POINTS) * castle;
+    uint64_t stage = score > start ? (score - start) / RULES_STAGE_POINTS : 0;
+    return stage < RULES_STAGE_MAX - 1 ? uint32_t(stage) : RULES_STAGE_MAX - 1;
+}
 
 void save_free(SavedGame *s)
 {

@@ -59,6 +59,9 @@ struct SavedGame {
 };
 
 // The record of the running game (GameState), ready to write.
+// The stage (0 to 9) a score reaches in the given castle.
+uint32_t castle_stage_at(uint32_t castle, uint32_t score);
+
 SavedGame *save_from_game(void);
 // Encodes a record into a new byte buffer; *size receives its length.
 uint8_t *save_encode(const SavedGame *s, size_t *size);
