@@ -59,11 +59,13 @@ grep -q '^replay: ' "$work/stdout" || fail "the replay did not finish within 120
 grep -q "^replay: finished, score $score, words 8$" "$work/stdout" ||
     fail "the replay ended with '$(grep '^replay: ' "$work/stdout")', vell-play with score $score and 8 words"
 
-# Escape opens the in-game menu; Escape there quits (which saves a game that
-# is not a replay).
+# Escape opens the in-game menu; its Quit plaque quits (which saves a game
+# that is not a replay).
 xdotool key Escape 2>/dev/null
 sleep 2
-xdotool key Escape 2>/dev/null
+xdotool mousemove 230 408 2>/dev/null
+sleep 0.3
+xdotool click 1 2>/dev/null
 for _ in $(seq 40); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.25
