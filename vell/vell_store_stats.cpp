@@ -19,7 +19,7 @@ GameStats stats = {};
 
 namespace {
 
-const char *get(const KeyedTable *t, const char *name)
+const char *stats_value(const KeyedTable *t, const char *name)
 {
     return static_cast<const char *>(keyed_get(t, name, uint32_t(std::strlen(name) + 1)));
 }
@@ -39,7 +39,7 @@ bool number(const char *text, uint64_t max, uint64_t *out)
 bool number32(const KeyedTable *t, const char *name, uint32_t *out)
 {
     uint64_t v;
-    if (!number(get(t, name), UINT32_MAX, &v)) return false;
+    if (!number(stats_value(t, name), UINT32_MAX, &v)) return false;
     *out = uint32_t(v);
     return true;
 }
@@ -47,7 +47,7 @@ bool number32(const KeyedTable *t, const char *name, uint32_t *out)
 // A word: lower-case letters, at most STATS_WORD_MAX; an absent key is "".
 bool word(const KeyedTable *t, const char *name, char *out)
 {
-    const char *v = get(t, name);
+    const char *v = stats_value(t, name);
     if (!v) v = "";
     size_t n = std::strlen(v);
     if (n > STATS_WORD_MAX) return false;
@@ -57,7 +57,7 @@ bool word(const KeyedTable *t, const char *name, char *out)
     return true;
 }
 
-void set_text(KeyedTable *t, const char *name, const char *value)
+void stats_set_text(KeyedTable *t, const char *name, const char *value)
 {
     if (*value) keyed_set_owned(t, name, uint32_t(std::strlen(name) + 1), str_dup(value));
 }
@@ -66,7 +66,7 @@ void set_number(KeyedTable *t, const char *name, uint64_t value)
 {
     char text[24];
     std::snprintf(text, sizeof text, "%" PRIu64, value);
-    set_text(t, name, text);
+    stats_set_text(t, name, text);
 }
 
 void recent_key(char *key, size_t size, uint32_t i)
@@ -89,7 +89,7 @@ int stats_parse(const KeyedTable *t, GameStats *out)
     uint64_t total;
     if (!number32(t, "stats-games", &s.games) || !number32(t, "stats-words", &s.words) ||
         !number32(t, "stats-best-game", &s.best_game) || !number32(t, "stats-best-word-score", &s.best_word_score) ||
-        !number(get(t, "stats-total"), UINT64_MAX, &total) || !number32(t, "stats-castles", &s.castles) ||
+        !number(stats_value(t, "stats-total"), UINT64_MAX, &total) || !number32(t, "stats-castles", &s.castles) ||
         !number32(t, "stats-recent-count", &s.recent_count) || !word(t, "stats-best-word", s.best_word) ||
         !word(t, "stats-longest", s.longest))
         return 0;
@@ -133,10 +133,10 @@ int stats_save(void)
     set_number(&t, "stats-games", stats.games);
     set_number(&t, "stats-words", stats.words);
     set_number(&t, "stats-best-game", stats.best_game);
-    set_text(&t, "stats-best-word", stats.best_word);
+    stats_set_text(&t, "stats-best-word", stats.best_word);
     set_number(&t, "stats-best-word-score", stats.best_word_score);
     set_number(&t, "stats-total", stats.total);
-    set_text(&t, "stats-longest", stats.longest);
+    stats_set_text(&t, "stats-longest", stats.longest);
     set_number(&t, "stats-castles", stats.castles);
     set_number(&t, "stats-recent-count", stats.recent_count);
     for (uint32_t i = 0; i < stats.recent_count; i++) {

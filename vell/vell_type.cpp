@@ -31,7 +31,7 @@ struct Typing {
     int q_cell;
     uint32_t q_count;
 };
-Typing typing = {-1, 0};
+Typing type_state = {-1, 0};
 
 Cell selected(uint32_t i) { return *array_item<Cell>(&game.selection, i); }
 
@@ -89,9 +89,9 @@ void choose(const RulesTyped &t)
 void type_letter(char ch)
 {
     // The "u" of a Q typed just before is part of its block.
-    bool q_waits = typing.q_cell >= 0 && game.selection.count == typing.q_count &&
-                   selected_cell(game.selection.count - 1) == typing.q_cell;
-    typing.q_cell = -1;
+    bool q_waits = type_state.q_cell >= 0 && game.selection.count == type_state.q_count &&
+                   selected_cell(game.selection.count - 1) == type_state.q_cell;
+    type_state.q_cell = -1;
     if (ch == 'u' && q_waits) return;
     char text[WORD_MAX + 8];
     size_t n = selection_word(text, sizeof text - 2);
@@ -111,8 +111,8 @@ void type_letter(char ch)
     }
     choose(paths[0]);
     if (ch == 'q') {
-        typing.q_cell = selected_cell(game.selection.count - 1);
-        typing.q_count = game.selection.count;
+        type_state.q_cell = selected_cell(game.selection.count - 1);
+        type_state.q_count = game.selection.count;
     }
 }
 
@@ -131,13 +131,13 @@ void next_alternative(void)
     for (size_t i = 0; i < paths.size(); i++)
         if (selection_is(paths[i])) next = (i + 1) % paths.size();
     if (paths.empty() || selection_is(paths[next])) return;
-    typing.q_cell = -1;
+    type_state.q_cell = -1;
     choose(paths[next]);
 }
 
 void drop_last(void)
 {
-    typing.q_cell = -1;
+    type_state.q_cell = -1;
     if (!game.selection.count) return;
     uint8_t cells[RULES_PATH_MAX];
     unsigned n = game.selection.count - 1;
@@ -180,7 +180,7 @@ int type_key(int sdl_key)
     case SDLK_TAB: next_alternative(); return 1;
     case SDLK_ESCAPE:
         if (!game.selection.count) return 0;
-        typing.q_cell = -1;
+        type_state.q_cell = -1;
         type_select(nullptr, 0);
         return 1;
     default: return 0;
