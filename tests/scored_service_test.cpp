@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "scored_harness.h"
 #include "vell_tnet_codec.h"
 #include "zeb_platform.h"
@@ -391,6 +393,52 @@ std::string keys(const char *key, int count)
 // online sign, the name and location dialogs (the offered texts cleared and
 // new ones typed), the connection and its success dialog, the compact table,
 // words played and reported, the full screen, and the sign-off at quitting.
+// The tables on the web: the same rows as the protocol's answers, in the
+// page and in the JSON (escaping: scored_web_test.cpp, since the protocol
+// takes no markup in names), with the pages' headers; other methods
+// and paths are refused as before.
+TEST_P(ScoredService, WebPagesShowTheTablesTheProtocolAnswers)
+{
+    std::string ann = sign_in("Ann Lee", "Mars");
+    std::string bob = sign_in("Bob", "Earth");
+    ASSERT_EQ(report(ann, "cat", 60).status, 200);
+    ASSERT_EQ(report(bob, "quiz", 300).status, 200);
+
+    HttpPage api = http_get(service.port, "/api/v1/tables");
+    ASSERT_EQ(api.status, 200) << log();
+    EXPECT_EQ(api.headers["content-type"], "application/json");
+    nlohmann::json j = nlohmann::json::parse(api.body);
+    ASSERT_EQ(j["current"].size(), 2u) << api.body;
+    EXPECT_EQ(j["current"][0]["name"], "Bob");
+    EXPECT_EQ(j["current"][1]["name"], "Ann Lee");
+    EXPECT_EQ(j["current"][1]["location"], "Mars");
+    EXPECT_EQ(j["current"][1]["score"], 60);
+    EXPECT_EQ(j["best"][0]["word"], "quiz");
+    EXPECT_EQ(j["best"][0]["verified"], false);
+    EXPECT_TRUE(j["best"][0]["game"].is_null());
+    EXPECT_EQ(j["daily"]["date"].get<std::string>().size(), 10u);
+
+    HttpPage home = http_get(service.port, "/");
+    ASSERT_EQ(home.status, 200);
+    EXPECT_EQ(home.headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_EQ(home.headers["content-security-policy"].rfind("default-src 'none';", 0), 0u);
+    EXPECT_EQ(home.headers["x-content-type-options"], "nosniff");
+    EXPECT_NE(home.body.find("<td class=\"name\">Ann Lee</td><td class=\"location\">Mars</td>"), std::string::npos);
+    EXPECT_NE(home.body.find(">quiz<"), std::string::npos);
+
+    struct Case {
+        const char *path;
+        long status;
+    } cases[] = {{"/daily/2026-12-14", 200}, {"/daily/2026-02-30", 404}, {"/game/1", 404},
+                 {"/static/vell.css", 200},  {"/nothing", 404},          {"/tnet/vell.cgi", 405}};
+    for (const Case &c : cases) EXPECT_EQ(http_get(service.port, c.path).status, c.status) << c.path;
+    // A POST to a page is no page.
+    EXPECT_EQ(tnet_post_bytes(service.port, "x", "x-tnet-encoded-00", "/").status, 404);
+    std::string text = log_with("GET /api/v1/tables 200");
+    EXPECT_NE(text.find("GET /api/v1/tables 200"), std::string::npos) << text;
+    EXPECT_NE(text.find("GET (other) 404"), std::string::npos) << text;
+}
+
 TEST_P(ScoredService, GameSignsInReportsWordsAndSignsOff)
 {
     if (access(ZEB_TEST_BIN_DIR "/vell-play", X_OK) != 0) GTEST_SKIP() << "no vell-play in this build";

@@ -4,7 +4,8 @@
 // The score service of the game's online tables, at the path
 // "/tnet/vell.cgi": "H" signs a player in and answers a token, "XR" records a
 // score report and answers the current table (and with "Mode" "M" the best
-// table), "B" signs off. Requests are the scrambled form in the multipart
+// table), "B" signs off. A GET of any other path is the web side's
+// (scored_web.h): the tables as pages and as JSON. Requests are the scrambled form in the multipart
 // field "x-tnet-encoded-00"; answers are Base64 of the scrambled form with
 // the content type "application/x-tnet-encoded-00". Refused requests get a
 // "tnet_error" field and an HTTP status that says why.
@@ -31,6 +32,7 @@
 #include "scored_options.h"
 #include "scored_request.h"
 #include "scored_store.h"
+#include "scored_web.h"
 #include "scored_words.h"
 #include "vell_dict.h"
 #include "vell_tnet_codec.h"
@@ -145,6 +147,29 @@ void handle(void *context, const HttpRequest &in, HttpAnswer *out)
     }
 }
 
+StoreResult page_tables(void *context, int64_t now, const std::string &date, StoreTables *out)
+{
+    return store_tables(static_cast<Service *>(context)->store, now, date, out);
+}
+
+StoreResult page_game(void *context, int64_t id, StoreGame *out)
+{
+    return store_game(static_cast<Service *>(context)->store, id, out);
+}
+
+bool page(void *context, const char *path, HttpAnswer *out)
+{
+    WebAnswer web;
+    if (!web_get(WebSource{context, page_tables, page_game}, path, now_ms(), &web)) return false;
+    out->status = web.status;
+    out->body = std::move(web.body);
+    out->content_type = web.content_type;
+    out->headers = &web_headers();
+    out->route = web.route;
+    if (web.status == 500) out->note = "storage failure: " + store_last_error();
+    return true;
+}
+
 std::string refusal_body(void *context, const char *reason)
 {
     return answer_error(reason, static_cast<Service *>(context)->options.key.c_str());
@@ -199,7 +224,7 @@ int main(int argc, char **argv)
     http.trusted_proxy = s.options.trusted_proxy;
     http.request_seconds = REQUEST_SECONDS;
     int port = 0;
-    HttpServer *server = http_start(http, HttpHandlers{&s, handle, refusal_body}, &port, &error);
+    HttpServer *server = http_start(http, HttpHandlers{&s, handle, page, refusal_body}, &port, &error);
     if (!server) {
         std::fprintf(stderr, "vell-scored: %s\n", error.c_str());
         store_close(s.store);

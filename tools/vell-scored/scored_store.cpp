@@ -358,6 +358,34 @@ StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, 
     });
 }
 
+StoreResult store_tables(Store *store, int64_t now_ms, const std::string &date, StoreTables *out)
+{
+    return attempt(store, [&](Lease &db) {
+        SqlRows current, best;
+        if (!db.begin() || !db.run(SELECT_CURRENT, {sql_int(now_ms - STORE_CURRENT_MS)}, &current) ||
+            !db.run(SELECT_BEST, {}, &best) || !db.commit())
+            return db.fail();
+        auto row = [](const std::string &n, const std::string &l, const std::string &w, const std::string &sc) {
+            TableRow t = row_of(n, l, w, sc);
+            return StoreRow{t.name, t.location, t.word, t.score, false, 0};
+        };
+        out->current.clear();
+        for (const auto &r : current) out->current.push_back(row(r[1], r[2], r[3], r[4]));
+        out->best.clear();
+        for (const auto &r : best) out->best.push_back(row(r[0], r[1], r[2], r[3]));
+        // Daily games are counted once the service knows them.
+        out->date = date;
+        out->daily.clear();
+        return STORE_OK;
+    });
+}
+
+StoreResult store_game(Store *, int64_t, StoreGame *)
+{
+    // No game is verified yet: the stored moves come with the rules core.
+    return STORE_UNKNOWN_TOKEN;
+}
+
 StoreResult store_sign_off(Store *store, const std::string &token)
 {
     std::string key = token_key(token);

@@ -53,6 +53,39 @@ struct ReportTables {
 // the best table (one row per player) when best is set.
 StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, ReportTables *out);
 
+// The tables as the web pages show them. game is the id of the verified game
+// behind a row, 0 when there is none.
+struct StoreRow {
+    std::string name, location, word;
+    int64_t score;
+    bool verified;
+    int64_t game;
+};
+struct StoreTables {
+    std::vector<StoreRow> current, best;
+    std::string date;  // the daily table's UTC day, YYYY-MM-DD
+    std::vector<StoreRow> daily;
+};
+// Reads the current and best tables at now_ms and the daily table of date.
+StoreResult store_tables(Store *store, int64_t now_ms, const std::string &date, StoreTables *out);
+
+// One verified game as its page shows it: boards are 100 letters in board
+// order (cell c * 10 + r), paths cell indices in the order of the word.
+struct StoreMove {
+    std::string word;
+    int64_t points;
+    std::string board;  // as it stood before the word
+    std::vector<unsigned> path;
+};
+struct StoreGame {
+    int64_t id;
+    std::string name, location, date;
+    std::string board;  // the final board
+    std::vector<StoreMove> moves;
+};
+// STORE_UNKNOWN_TOKEN when there is no verified game of that id.
+StoreResult store_game(Store *store, int64_t id, StoreGame *out);
+
 // Ends the session of the token, if there is one.
 StoreResult store_sign_off(Store *store, const std::string &token);
 
