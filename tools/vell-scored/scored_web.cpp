@@ -36,7 +36,7 @@ svg.board{width:100%;max-width:480px;height:auto;display:block}
 svg.chart{width:100%;max-width:480px;height:auto;display:block}
 .cell{fill:#e9d9b8;stroke:#b49a6c;stroke-width:1}
 .letter{font:bold 22px system-ui,sans-serif;fill:#2b2118;text-anchor:middle;dominant-baseline:central}
-.path{fill:none;stroke-width:6;stroke-linecap:round;stroke-linejoin:round;opacity:.75}
+.path{fill:none;stroke-width:10;stroke-linecap:round;stroke-linejoin:round;opacity:.55}
 .start{opacity:.9}
 ol.words{padding-left:2.2em;margin:0}
 ol.words li{padding:2px 0}
@@ -142,7 +142,7 @@ void path_svg(std::string &out, const std::vector<unsigned> &path, const char *h
     centre(path[0], &x, &y);
     out += "<polyline class=\"path\" stroke=\"";
     out += hue;
-    out += "\" points=\"" + points + "\"/><circle class=\"start\" r=\"7\" fill=\"";
+    out += "\" points=\"" + points + "\"/><circle class=\"start\" r=\"12\" fill=\"none\" stroke-width=\"3\" stroke=\"";
     out += hue;
     out += "\" cx=\"" + std::to_string(x) + "\" cy=\"" + std::to_string(y) + "\"/>";
 }
@@ -158,6 +158,11 @@ void board_svg(std::string &out, const std::string &board,
         unsigned x = (i / BOARD_SIDE) * CELL + 1, y = (i % BOARD_SIDE) * CELL + 1;
         out += "<rect class=\"cell\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
                "\" width=\"38\" height=\"38\" rx=\"4\"/>";
+    }
+    // The paths between the cells and their letters, so that the letters stay readable.
+    for (const auto &p : paths) path_svg(out, *p.first, p.second);
+    for (unsigned i = 0; i < BOARD_SIDE * BOARD_SIDE; i++) {
+        unsigned x = (i / BOARD_SIDE) * CELL + 1, y = (i % BOARD_SIDE) * CELL + 1;
         char c = i < board.size() ? board[i] : ' ';
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         if (c < 'A' || c > 'Z') continue;
@@ -165,7 +170,6 @@ void board_svg(std::string &out, const std::string &board,
         out += c;
         out += "</text>";
     }
-    for (const auto &p : paths) path_svg(out, *p.first, p.second);
     out += "</svg>";
 }
 
