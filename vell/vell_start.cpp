@@ -4,6 +4,7 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_castle.h"
+#include "vell_daily.h"
 #include "vell_extras.h"
 #include "vell_files.h"
 #include "vell_online.h"
@@ -51,6 +52,10 @@ void game_start(SavedGame *saved)
     game.game_start_time = frame_clock.time;
     game.centre_special_used = saved ? saved->words[SAVE_W_CENTRE_USED] != 0 : 0;
     game.action_mode = saved ? saved->words[SAVE_W_ACTION] != 0 : prefs.action;
+    // The daily castle: the relaxed mode, the board of the day's seed.
+    daily.active = !saved && daily.pending;
+    daily.pending = 0;
+    if (daily.active) game.action_mode = 0;
 
     game.shown_score = game.score;
     selection_clear();
@@ -74,7 +79,8 @@ void game_start(SavedGame *saved)
 
     // With "--seed" the first new board depends on the seed alone, not on how
     // many random numbers the splash and the menu drew before it.
-    if (!saved && zeb_seed_given && !game.dealt) zeb_rand_seed(zeb_seed);
+    if (daily.active) zeb_rand_seed(daily_seed(daily.date));
+    else if (!saved && zeb_seed_given && !game.dealt) zeb_rand_seed(zeb_seed);
     if (!saved) game.dealt = 1;
     for (unsigned c = 0; c < BOARD_COLUMNS; c++)
         for (unsigned r = 0; r < BOARD_ROWS; r++) {

@@ -37,8 +37,9 @@ enum play_verb : uint8_t {
     PLAY_ONLINE,    // the online mode and the current table
     PLAY_NETWAIT,   // passes until the online client has nothing left to send or await
     PLAY_TIMING,    // the longest pass in real time since the last timing
+    PLAY_DAILY,     // text: "" or "--date YYYY-MM-DD"; the day's game from the menu
 };
-constexpr play_verb PLAY_VERB_LAST = PLAY_TIMING;
+constexpr play_verb PLAY_VERB_LAST = PLAY_DAILY;
 
 // How autoplay picks its words.
 enum play_pick : uint8_t { PLAY_PICK_BEST = 0, PLAY_PICK_RANDOM = 1 };
