@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -437,6 +438,52 @@ TEST_P(ScoredService, WebPagesShowTheTablesTheProtocolAnswers)
     std::string text = log_with("GET /api/v1/tables 200");
     EXPECT_NE(text.find("GET /api/v1/tables 200"), std::string::npos) << text;
     EXPECT_NE(text.find("GET (other) 404"), std::string::npos) << text;
+}
+
+// The daily castle's reports (the added fields "dd" and "ds"): the player's
+// first session of the day holds the day's row, with its last score before
+// the day's end; a later session is practice and is answered so ("dpr");
+// a day that is over counts for nothing.
+TEST_P(ScoredService, DailyCastleCountsTheFirstGameOfTheDay)
+{
+    auto day = [](int offset) {
+        std::time_t t = std::time(nullptr) + offset * 86400;
+        std::tm tm;
+        gmtime_r(&t, &tm);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+        return std::string(text);
+    };
+    std::string today = day(0), yesterday = day(-1);
+    auto daily = [&](const std::string &token, const std::string &word, long score, const std::string &date,
+                     long game_score) {
+        return post("C=XR&pcs=" + std::to_string(score) + "&pcw=" + word + "&Mode=T&T=" + token + "&dd=" + date +
+                    "&ds=" + std::to_string(game_score));
+    };
+    std::string ann = sign_in("Ann", "Mars");
+    TnetAnswer first = daily(ann, "xxx", 0, today, 0);
+    EXPECT_EQ(first.status, 200) << first.form;
+    EXPECT_EQ(first.get("dpr"), "<none>");
+    EXPECT_EQ(daily(ann, "cat", 60, today, 500).get("dpr"), "<none>");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(daily(ann, "quiz", 300, today, 800).get("dpr"), "<none>");
+    std::string again = sign_in("Ann", "Mars");
+    EXPECT_EQ(daily(again, "dog", 40, today, 2000).get("dpr"), "1");
+    std::string bob = sign_in("Bob", "Earth");
+    EXPECT_EQ(daily(bob, "cat", 60, yesterday, 900).get("dpr"), "1");
+    EXPECT_EQ(report(bob, "cat", 60).get("dpr"), "<none>");
+    EXPECT_EQ(daily(bob, "cat", 60, "2026-02-30", 900).status, 422);
+
+    nlohmann::json j = nlohmann::json::parse(http_get(service.port, "/api/v1/tables").body);
+    EXPECT_EQ(j["daily"]["date"], today);
+    ASSERT_EQ(j["daily"]["rows"].size(), 1u) << j.dump();
+    EXPECT_EQ(j["daily"]["rows"][0]["name"], "Ann");
+    EXPECT_EQ(j["daily"]["rows"][0]["word"], "quiz");
+    EXPECT_EQ(j["daily"]["rows"][0]["score"], 800);
+    HttpPage page = http_get(service.port, "/daily/" + yesterday);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("No plays yet."), std::string::npos);
+    EXPECT_NE(http_get(service.port, "/daily/" + today).body.find("<td class=\"name\">Ann</td>"), std::string::npos);
 }
 
 TEST_P(ScoredService, GameSignsInReportsWordsAndSignsOff)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "vell_daily.h"
 #include "vell_state.h"
 #include "vell_store_prefs.h"
 #include "vell_tnet.h"
@@ -465,6 +466,11 @@ void tnet_tick(zeb_frame_state *fs)
         tnet_add_int_field(r, "pcs", last ? long(last->score) : 0);
         tnet_add_field(r, "pcw", last && last->word ? last->word : "xxx");
         tnet_add_field(r, "Mode", online.mode == TNET_COMPACT ? "T" : online.mode == TNET_FULL ? "M" : "0");
+        // The daily castle's day and the game's score (fields an older service ignores).
+        if (daily.active) {
+            tnet_add_field(r, "dd", daily.date);
+            tnet_add_int_field(r, "ds", long(game.score));
+        }
         if (game.score > 0) game.saved_extra = 1;
         online.last_report_time = now;
         online.report_due = 0;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The score service's web pages in a real browser: vell-scored filled by
 # real vell-play games (three players signing in through the game's dialogs
-# and reporting the words autoplay finds), then headless Chromium through
+# and reporting the words autoplay finds, the first in today's daily castle), then headless Chromium through
 # Debian's python3-selenium and chromium-driver (tests/browser/scored_web.py):
 # the pages load without console errors at 1280 and 390 px wide and their
 # tables match the JSON of /api/v1/tables. (The games sign off when they
@@ -51,11 +51,11 @@ done
 keys() { for _ in $(seq "$2"); do echo "key $1"; done; }
 typed() { local s=$1; for ((i = 0; i < ${#s}; i++)); do echo "key ${s:i:1}"; done; }
 n=0
-for player in "ann mars 2" "bob earth 3" "cy venus 1"; do
+for player in "ann mars 2 daily" "bob earth 3 new" "cy venus 1 new"; do
     set -- $player
     n=$((n + 1))
     {
-        printf 'new\nsettle\nclick 530 470\nonline\n'
+        printf '%s\nsettle\nclick 530 470\nonline\n' "$4"
         keys backspace 10
         typed "$1"
         printf 'online\nkey return\n'
@@ -69,6 +69,9 @@ for player in "ann mars 2" "bob earth 3" "cy venus 1"; do
         > "$work/game$n.out" 2>&1 || fail "vell-play game $n: $(tail -5 "$work/game$n.out")"
 done
 grep -q "200 XR" "$work/log" || fail "no report reached the service: $(cat "$work/log")"
+tables=$(/usr/bin/python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
+    "http://127.0.0.1:$port/api/v1/tables")
+echo "$tables" | grep -q '"rows":\[{[^]]*"name":"Ann"' || fail "the daily game is not in the daily table: $tables"
 
 /usr/bin/python3 "$here/browser/scored_web.py" "http://127.0.0.1:$port" "${SCREENSHOT_DIR:-}" ||
     fail "the pages in the browser (service log: $(tail -5 "$work/log"))"

@@ -129,7 +129,7 @@ void handle(void *context, const HttpRequest &in, HttpAnswer *out)
         ReportTables t;
         switch (store_report(s.store, r, now, &t)) {
         case STORE_OK:
-            return answer(out, 200, answer_tables(t.current, t.own, r.best ? &t.best : nullptr, key));
+            return answer(out, 200, answer_tables(t.current, t.own, r.best ? &t.best : nullptr, key, t.practice));
         case STORE_UNKNOWN_TOKEN:
             return refuse(s, out, 401, "unknown token");
         case STORE_EXPIRED_TOKEN:

@@ -5,6 +5,7 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <ctime>
 #include <condition_variable>
 #include <mutex>
 
@@ -46,7 +47,14 @@ const char *const UPGRADE_TO_1[] = {
     "UPDATE sessions SET play_word = word, play_score = score, play_at = reported WHERE word IS NOT NULL",
     nullptr,
 };
-const char *const *const UPGRADES[] = {UPGRADE_TO_1};
+// The daily castle: the first session of each player and day, and its score.
+const char *const UPGRADE_TO_2[] = {
+    "CREATE TABLE daily (date TEXT NOT NULL, name TEXT NOT NULL, location TEXT NOT NULL, session BIGINT NOT NULL,"
+    " word TEXT NOT NULL, score BIGINT NOT NULL, updated BIGINT NOT NULL, PRIMARY KEY (date, name, location))",
+    "CREATE INDEX daily_rank ON daily (date, score DESC, updated)",
+    nullptr,
+};
+const char *const *const UPGRADES[] = {UPGRADE_TO_1, UPGRADE_TO_2};
 static_assert(sizeof UPGRADES / sizeof UPGRADES[0] == STORE_SCHEMA_VERSION);
 
 // Every player's best play, from the plays of names and addresses not banned.
@@ -81,6 +89,15 @@ constexpr const char *UPDATE_REPORT =
 constexpr const char *SELECT_CURRENT =
     "SELECT id, name, location, word, score FROM sessions WHERE reported >= ?"
     " ORDER BY score DESC, reported ASC, id ASC LIMIT 33";
+constexpr const char *CLAIM_DAILY =
+    "INSERT INTO daily (date, name, location, session, word, score, updated) VALUES (?, ?, ?, ?, '', 0, ?)"
+    " ON CONFLICT (date, name, location) DO NOTHING";
+constexpr const char *UPDATE_DAILY =
+    "UPDATE daily SET score = ?, word = CASE WHEN ? = 'xxx' THEN word ELSE ? END, updated = ?"
+    " WHERE date = ? AND name = ? AND location = ? AND session = ?";
+constexpr const char *SELECT_DAILY =
+    "SELECT name, location, word, score FROM daily WHERE date = ? AND updated > 0 ORDER BY score DESC, updated ASC"
+    " LIMIT 33";
 constexpr const char *SELECT_BEST = "SELECT name, location, word, score FROM best ORDER BY score DESC, play ASC LIMIT 33";
 
 // A connection for the length of one call.
@@ -191,6 +208,16 @@ std::string token_key(const std::string &token)
 int64_t number(const std::string &s)
 {
     return s.empty() ? 0 : std::stoll(s);
+}
+
+// Midnight (UTC, ms) of a day checked as YYYY-MM-DD.
+int64_t day_start_ms(const std::string &date)
+{
+    std::tm tm = {};
+    tm.tm_year = std::stoi(date.substr(0, 4)) - 1900;
+    tm.tm_mon = std::stoi(date.substr(5, 2)) - 1;
+    tm.tm_mday = std::stoi(date.substr(8, 2));
+    return int64_t(timegm(&tm)) * 1000;
 }
 
 TableRow row_of(const std::string &name, const std::string &location, const std::string &word,
@@ -341,6 +368,29 @@ StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, 
         if (!db.run(UPDATE_REPORT, {sql_text(req.word), sql_int(req.score), sql_int(now_ms), sql_int(now_ms),
                                     sql_int(id)}))
             return db.fail();
+        out->practice = false;
+        if (!req.daily.empty()) {
+            // The day's game counts while the day lasts (UTC); the first
+            // session of the player that reports it holds the day.
+            int64_t start = day_start_ms(req.daily);
+            if (now_ms < start || now_ms >= start + 86400000) {
+                out->practice = true;
+            } else {
+                if (!db.run(CLAIM_DAILY, {sql_text(req.daily), sql_text(name), sql_text(location), sql_int(id),
+                                          sql_int(0)}))
+                    return db.fail();
+                SqlRows holder;
+                if (!db.run("SELECT session FROM daily WHERE date = ? AND name = ? AND location = ?",
+                            {sql_text(req.daily), sql_text(name), sql_text(location)}, &holder))
+                    return db.fail();
+                out->practice = holder.empty() || number(holder[0][0]) != id;
+                if (!out->practice &&
+                    !db.run(UPDATE_DAILY, {sql_int(req.daily_score), sql_text(req.word), sql_text(req.word),
+                                           sql_int(now_ms), sql_text(req.daily), sql_text(name), sql_text(location),
+                                           sql_int(id)}))
+                    return db.fail();
+            }
+        }
         SqlRows current, best;
         if (!db.run(SELECT_CURRENT, {sql_int(now_ms - STORE_CURRENT_MS)}, &current)) return db.fail();
         if (req.best && !db.run(SELECT_BEST, {}, &best)) return db.fail();
@@ -361,9 +411,9 @@ StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, 
 StoreResult store_tables(Store *store, int64_t now_ms, const std::string &date, StoreTables *out)
 {
     return attempt(store, [&](Lease &db) {
-        SqlRows current, best;
+        SqlRows current, best, daily;
         if (!db.begin() || !db.run(SELECT_CURRENT, {sql_int(now_ms - STORE_CURRENT_MS)}, &current) ||
-            !db.run(SELECT_BEST, {}, &best) || !db.commit())
+            !db.run(SELECT_BEST, {}, &best) || !db.run(SELECT_DAILY, {sql_text(date)}, &daily) || !db.commit())
             return db.fail();
         auto row = [](const std::string &n, const std::string &l, const std::string &w, const std::string &sc) {
             TableRow t = row_of(n, l, w, sc);
@@ -373,9 +423,9 @@ StoreResult store_tables(Store *store, int64_t now_ms, const std::string &date, 
         for (const auto &r : current) out->current.push_back(row(r[1], r[2], r[3], r[4]));
         out->best.clear();
         for (const auto &r : best) out->best.push_back(row(r[0], r[1], r[2], r[3]));
-        // Daily games are counted once the service knows them.
         out->date = date;
         out->daily.clear();
+        for (const auto &r : daily) out->daily.push_back(row(r[0], r[1], r[2], r[3]));
         return STORE_OK;
     });
 }

@@ -19,7 +19,7 @@ constexpr int64_t STORE_CURRENT_MS = 15 * 60 * 1000;
 constexpr unsigned STORE_ROWS = 33;
 constexpr int64_t STORE_PLAY_GAP_MS = 1000;
 // The schema this build writes.
-constexpr int STORE_SCHEMA_VERSION = 1;
+constexpr int STORE_SCHEMA_VERSION = 2;
 
 enum StoreResult { STORE_OK, STORE_UNKNOWN_TOKEN, STORE_EXPIRED_TOKEN, STORE_BANNED, STORE_LIMITED, STORE_FAILED };
 
@@ -44,13 +44,17 @@ struct ReportTables {
     std::vector<TableRow> current;
     size_t own;                  // index of the player's row; current.size() when not listed
     std::vector<TableRow> best;  // filled when asked for
+    bool practice = false;       // a daily castle that is not the player's first of the day
 };
 
 // Records a report as the session's latest. Its word joins the plays unless
 // it is the game's "no word yet", it repeats the session's last stored play
 // (word and score), or the session stored a play less than STORE_PLAY_GAP_MS
 // ago; the report is answered either way. Then reads the current table, and
-// the best table (one row per player) when best is set.
+// the best table (one row per player) when best is set. A report of a daily
+// castle made before the day's end (UTC) counts for the daily table when
+// its session is the player's (name and location) first of that day: its
+// score is the last such report's; any later session is practice.
 StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, ReportTables *out);
 
 // The tables as the web pages show them. game is the id of the verified game
