@@ -3,8 +3,6 @@
 
 #include <SDL/SDL.h>
 
-#include <cstring>
-#include <vector>
 
 
 #include "vell_board.h"
@@ -148,20 +146,9 @@ static void open_game(void)
     game_screen_open(saved);
 }
 
-// "--daily": the day's game straight after the splash (the engine reads
-// the other arguments).
-static int daily_asked = 0;
-
-static void vell_parse_args(int argc, char **argv)
-{
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; i++) {
-        if (i > 0 && std::strcmp(argv[i], "--daily") == 0) daily_asked = 1;
-        else rest.push_back(argv[i]);
-    }
-    if (game_methods->parent && game_methods->parent->parse_args)
-        game_methods->parent->parse_args(int(rest.size()), rest.data());
-}
+// "--daily" (taken off the command line by vell-castle's entry): the day's
+// game straight after the splash.
+int vell_daily_asked = 0;
 
 void vell_begin(void)
 {
@@ -170,7 +157,7 @@ void vell_begin(void)
     menu_open(0);
     // The daily castle would replace a saved game: with one, the menu asks
     // the player as it always does, and the daily waits for its button.
-    if (daily_asked && !vell_menu.saved && daily_prepare(nullptr)) menu_close();
+    if (vell_daily_asked && !vell_menu.saved && daily_prepare(nullptr)) menu_close();
 }
 
 // ---------------------------------------------------------------------------
@@ -188,7 +175,6 @@ void vell_methods_init(zeb_game_methods *table)
     table->bind_movies = vell_bind_movies;
     table->save_state = vell_save_state;
     table->begin = vell_begin;
-    table->parse_args = vell_parse_args;
 }
 
 void vell_engine_install(void)
