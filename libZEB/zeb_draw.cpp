@@ -1,6 +1,7 @@
 // Draw items, the two draw lists, their sort and their rendering.
 #include "zeb_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,7 @@ void draw_queue_image(SurfaceEntry *image, SurfaceEntry *target, float x, float 
                       float alpha, float rotation, int blend)
 {
     DrawItem item = item_new(DRAW_IMAGE, target, z, alpha, blend);
+    surface_ready(image);
     item.image = image;
     item.x = x;
     item.y = y;
@@ -58,6 +60,7 @@ void draw_queue_image(SurfaceEntry *image, SurfaceEntry *target, float x, float 
 void draw_queue_image_centred(SurfaceEntry *image, SurfaceEntry *target, float x, float y,
                               int16_t z, float alpha, float rotation, int blend)
 {
+    surface_ready(image);
     zeb_frect size = surface_size(image);
     draw_queue_image(image, target, x - size.w / 2, y - size.h / 2, z, alpha, rotation, blend);
 }
@@ -413,38 +416,44 @@ bool draw_items_same_pixels(const DrawItem *a, const DrawItem *b)
 // ---------------------------------------------------------------------------
 // View mapping
 
-static void screen_size(float *w, float *h)
+// The picture the world is drawn in: picture_fit of the video surface
+// (remembered for the last size asked), or 800x600 without one.
+zeb_frect view_picture(void)
 {
+    static int last_w = -1, last_h = -1;
+    static zeb_frect last = {0, 0, 800, 600};
     SDL_Surface *s = screen_entry.pixels;
-    *w = s ? float(s->w) : 800.0f;
-    *h = s ? float(s->h) : 600.0f;
+    if (!s) return zeb_frect{0, 0, 800, 600};
+    if (s->w != last_w || s->h != last_h) {
+        last_w = s->w;
+        last_h = s->h;
+        last = picture_fit(s->w, s->h);
+    }
+    return last;
 }
 
 void view_to_screen(float px, float py, float *sx, float *sy)
 {
-    float W, H;
-    screen_size(&W, &H);
-    *sx = (px - ViewRect.x) * W / ViewRect.w;
-    *sy = (py - ViewRect.y) * H / ViewRect.h;
+    zeb_frect p = view_picture();
+    *sx = p.x + (px - ViewRect.x) * p.w / ViewRect.w;
+    *sy = p.y + (py - ViewRect.y) * p.h / ViewRect.h;
 }
 
 zeb_frect view_rect_to_screen(zeb_frect world)
 {
-    float W, H;
-    screen_size(&W, &H);
+    zeb_frect p = view_picture();
     zeb_frect r;
     view_to_screen(world.x, world.y, &r.x, &r.y);
-    r.w = world.w * W / ViewRect.w;
-    r.h = world.h * H / ViewRect.h;
+    r.w = world.w * p.w / ViewRect.w;
+    r.h = world.h * p.h / ViewRect.h;
     return r;
 }
 
 void screen_to_view(float sx, float sy, float *px, float *py)
 {
-    float W, H;
-    screen_size(&W, &H);
-    *px = ViewRect.x + ViewRect.w * sx / W;
-    *py = ViewRect.y + ViewRect.h * sy / H;
+    zeb_frect p = view_picture();
+    *px = ViewRect.x + ViewRect.w * (sx - p.x) / p.w;
+    *py = ViewRect.y + ViewRect.h * (sy - p.y) / p.h;
 }
 
 // ---------------------------------------------------------------------------
@@ -489,4 +498,142 @@ void draw_movie_fill_rect(const Movie *fill_rect, SurfaceEntry *target, float x,
     const MovieFillRectFields &f = fill_rect->fill_rect;
     draw_fill_rect(f.rect.x, f.rect.y, colour_set ? colour : f.color, f.fill != 0, f.top_left != 0, f.blend,
                    fill_rect->body.cur_angle, target, x, y, z, alpha);
+}
+
+// ---------------------------------------------------------------------------
+// The backdrop around the picture
+
+namespace {
+
+constexpr int BACKDROP_BANDS = 24;  // colour samples along each picture edge
+constexpr int BACKDROP_DEPTH = 12;  // pixels of the picture's edge they average
+
+struct Rgb {
+    float r, g, b;
+};
+
+// Colours of the picture's edge strip on one side, in BACKDROP_BANDS bands
+// along it. Side 0 left, 1 right, 2 top, 3 bottom.
+void edge_bands(SDL_Surface *s, const SDL_Rect &pic, int side, Rgb *bands)
+{
+    bool vertical = side < 2;
+    int along = vertical ? pic.h : pic.w;
+    int depth = std::min(BACKDROP_DEPTH, vertical ? int(pic.w) : int(pic.h));
+    for (int b = 0; b < BACKDROP_BANDS; b++) {
+        int a0 = along * b / BACKDROP_BANDS, a1 = std::max(a0 + 1, along * (b + 1) / BACKDROP_BANDS);
+        float r = 0, g = 0, bl = 0;
+        int n = 0;
+        for (int a = a0; a < a1; a += 3) {
+            for (int d = 0; d < depth; d += 3) {
+                int x, y;
+                if (vertical) {
+                    x = side == 0 ? pic.x + d : pic.x + pic.w - 1 - d;
+                    y = pic.y + a;
+                } else {
+                    x = pic.x + a;
+                    y = side == 2 ? pic.y + d : pic.y + pic.h - 1 - d;
+                }
+                XsdlPixel p = pixel_get(s, x, y);
+                r += p.r;
+                g += p.g;
+                bl += p.b;
+                n++;
+            }
+        }
+        if (n) bands[b] = Rgb{r / float(n), g / float(n), bl / float(n)};
+        else bands[b] = Rgb{0, 0, 0};
+    }
+}
+
+// The band colour at position t (0..1) along the edge, blended smoothly
+// between band centres.
+Rgb band_at(const Rgb *bands, float t)
+{
+    float f = t * BACKDROP_BANDS - 0.5f;
+    int i = int(std::floor(f));
+    float k = f - float(i);
+    int i0 = std::clamp(i, 0, BACKDROP_BANDS - 1), i1 = std::clamp(i + 1, 0, BACKDROP_BANDS - 1);
+    k = k * k * (3 - 2 * k);
+    return Rgb{bands[i0].r + (bands[i1].r - bands[i0].r) * k, bands[i0].g + (bands[i1].g - bands[i0].g) * k,
+               bands[i0].b + (bands[i1].b - bands[i0].b) * k};
+}
+
+void put_pixel_fast(SDL_Surface *s, int x, int y, Uint32 value)
+{
+    uint8_t *row = static_cast<uint8_t *>(s->pixels) + y * s->pitch;
+    switch (s->format->BytesPerPixel) {
+    case 4:
+        reinterpret_cast<Uint32 *>(row)[x] = value;
+        break;
+    case 2:
+        reinterpret_cast<Uint16 *>(row)[x] = Uint16(value);
+        break;
+    default:
+        break;
+    }
+}
+
+// Fills the bar on one side: the edge colours carried outward, dimmed and
+// drawn towards the picture's mean colour the further they are from it.
+void fill_bar(SDL_Surface *s, const SDL_Rect &pic, int side, const Rgb *bands, Rgb mean)
+{
+    bool vertical = side < 2;
+    int x0, x1, y0, y1;
+    if (vertical) {
+        x0 = side == 0 ? 0 : pic.x + pic.w;
+        x1 = side == 0 ? pic.x : s->w;
+        y0 = 0;
+        y1 = s->h;
+    } else {
+        x0 = 0;
+        x1 = s->w;
+        y0 = side == 2 ? 0 : pic.y + pic.h;
+        y1 = side == 2 ? pic.y : s->h;
+    }
+    int width = vertical ? x1 - x0 : y1 - y0;
+    if (width <= 0) return;
+    int along = vertical ? pic.h : pic.w;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            int a = vertical ? y - pic.y : x - pic.x;
+            int d = vertical ? (side == 0 ? pic.x - 1 - x : x - (pic.x + pic.w))
+                             : (side == 2 ? pic.y - 1 - y : y - (pic.y + pic.h));
+            float t = std::clamp((float(a) + 0.5f) / float(along), 0.0f, 1.0f);
+            float u = (float(d) + 0.5f) / float(width);  // 0 at the picture, 1 outside
+            Rgb c = band_at(bands, t);
+            float m = std::min(1.0f, u * 1.2f);
+            float dim = 0.62f - 0.32f * u;
+            uint8_t r = uint8_t(std::clamp((c.r + (mean.r - c.r) * m) * dim, 0.0f, 255.0f));
+            uint8_t g = uint8_t(std::clamp((c.g + (mean.g - c.g) * m) * dim, 0.0f, 255.0f));
+            uint8_t b = uint8_t(std::clamp((c.b + (mean.b - c.b) * m) * dim, 0.0f, 255.0f));
+            put_pixel_fast(s, x, y, SDL_MapRGB(s->format, r, g, b));
+        }
+    }
+}
+
+}  // namespace
+
+void draw_backdrop(SDL_Surface *screen)
+{
+    if (!screen || !screen->pixels) return;
+    zeb_frect p = picture_fit(screen->w, screen->h);
+    if (p.w >= float(screen->w) && p.h >= float(screen->h)) return;
+    if (p.w < 1 || p.h < 1) return;
+    int bpp = screen->format->BytesPerPixel;
+    if (bpp != 2 && bpp != 4) return;
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0) return;
+    SDL_Rect pic = {Sint16(p.x), Sint16(p.y), Uint16(p.w), Uint16(p.h)};
+    bool vertical = p.w < float(screen->w);
+    Rgb bands[2][BACKDROP_BANDS];
+    Rgb mean = {0, 0, 0};
+    for (int i = 0; i < 2; i++) {
+        edge_bands(screen, pic, vertical ? i : 2 + i, bands[i]);
+        for (const Rgb &c : bands[i]) {
+            mean.r += c.r / (2 * BACKDROP_BANDS);
+            mean.g += c.g / (2 * BACKDROP_BANDS);
+            mean.b += c.b / (2 * BACKDROP_BANDS);
+        }
+    }
+    for (int i = 0; i < 2; i++) fill_bar(screen, pic, vertical ? i : 2 + i, bands[i], mean);
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
 }

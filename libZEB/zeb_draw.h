@@ -112,10 +112,20 @@ uint32_t colour_apply_alpha(uint32_t colour, float alpha);
 uint32_t colour_for_drawing(uint32_t colour, float alpha);
 
 // View mapping between world units and screen pixels of the video surface
-// (screen_entry's pixels; 800x600 when there are none).
+// (screen_entry's pixels; 800x600 when there are none). The view fills the
+// picture (picture_fit: the largest 4:3 rectangle of the screen, centred),
+// not the whole screen, so a world unit is as wide as it is high.
+zeb_frect view_picture(void);
 void view_to_screen(float px, float py, float *sx, float *sy);
 zeb_frect view_rect_to_screen(zeb_frect world);
 void screen_to_view(float sx, float sy, float *px, float *py);
+
+// The backdrop: fills the screen outside the picture (the bars beside or
+// above and below it) with the colours of the picture's nearest edge, carried
+// outward softly, dimmed and drawn towards the picture's mean colour. Nothing
+// when the picture fills the screen. Reads and writes pixels directly
+// (16- and 32-bit screens), ignoring the clip rectangle.
+void draw_backdrop(SDL_Surface *screen);
 
 // Drawing of display and fill-rect movies, given the top transform's
 // position (world units), z and alpha. `file` names the image in the fatal

@@ -20,6 +20,8 @@ int audio_disabled = 0;
 int audio_open = 0;
 float music_volume = 0.75f;
 video_mode zeb_requested_mode = {800, 600, 0, 0};
+int zeb_geom_given = 0;
+video_mode zeb_remembered_window = {0, 0, 0, 0};
 uint32_t double_click_ms = 300;
 const char *zeb_icon_file = nullptr;
 int zeb_seed_given = 0;
@@ -39,6 +41,8 @@ void settings_reset_defaults(void)
     audio_open = 0;
     music_volume = 0.75f;
     zeb_requested_mode = {800, 600, 0, 0};
+    zeb_geom_given = 0;
+    zeb_remembered_window = {0, 0, 0, 0};
     double_click_ms = 300;
     zeb_icon_file = nullptr;
     zeb_seed_given = 0;
@@ -65,6 +69,7 @@ void geom_parse(const char *text)
     zeb_requested_mode.height = uint16_t(parse_c_integer(x + 1));
     const char *second = std::strchr(x + 1, 'x');
     if (second && digit_at(second + 1)) zeb_requested_mode.depth = uint8_t(parse_c_integer(second + 1));
+    zeb_geom_given = 1;
 }
 
 Movie *find_movie_default(const char *name)

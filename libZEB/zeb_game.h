@@ -30,6 +30,10 @@ extern int audio_disabled;         // sound playback is off ("--noaudio", failed
 extern int audio_open;             // the mixer is open (closed by zeb_shutdown)
 extern float music_volume;         // 0..1, applied once by init_media
 extern video_mode zeb_requested_mode;  // 800x600, depth 0
+extern int zeb_geom_given;         // "-geom" set zeb_requested_mode's size
+// The window size the player left the game with (the game's preferences);
+// 0 by 0 when none. The first window takes it unless "-geom" is given.
+extern video_mode zeb_remembered_window;
 extern uint32_t double_click_ms;   // 300
 // Archive name of the window icon image (set by the game's configure); none
 // for no icon.
@@ -46,7 +50,8 @@ extern const char *zeb_wad_path;
 void settings_reset_defaults(void);
 
 // "-geom" text: "WxH" or "WxHxBpp", numbers in C notation. Sets the requested
-// size (and depth when given). Fatal for malformed text, including none.
+// size (and depth when given) and zeb_geom_given. Fatal for malformed text,
+// including none.
 void geom_parse(const char *text);
 
 // Reads a C-notation integer (decimal, 0x hex, leading-zero octal) from the

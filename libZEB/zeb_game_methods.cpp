@@ -59,6 +59,8 @@ static int default_run(void)
     set_environment("MALLOC_OPTIONS", "A");
     game_methods->parse_args(zeb_argc, zeb_argv);
     if (instance_raise_existing(game_methods->title())) return 0;
+    // Before SDL starts, which then leaves these signals to us.
+    zeb_signals_install();
     uint32_t seed = zeb_seed_given ? zeb_seed : uint32_t(std::time(nullptr));
     std::srand(seed);
     zeb_rand_seed(seed);
@@ -203,7 +205,7 @@ static void default_init_media(void)
     // desktop depth only before a mode hides it.
     video_desktop_depth();
     set_window_icon(zeb_icon_file, 0);
-    video_set_mode(zeb_requested_mode, nullptr);
+    video_set_mode(video_first_mode(), nullptr);
     if (zeb_drects_on) {
         SDL_Surface *screen = SDL_GetVideoSurface();
         drect_init(zeb_drect_columns, zeb_drect_rows, screen->w, screen->h);

@@ -1,6 +1,7 @@
 // The main loop: clock, update, reports, drawing and presentation, events.
 #include "zeb_main_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <poll.h>
 
@@ -35,6 +36,7 @@ static uint32_t last_ticks = 0;  // t of the previous clock update
 static int draw_countdown = 1;
 static uint32_t frames_since_full_flip = 0;
 static int waiting = 0;
+static int window_unfocused = 0, window_minimised = 0;
 static int stop_events = 0;
 // Set by a mouse-button event, cleared by the next update: until an update has
 // seen the button, no further events are taken, so a press and a release that
@@ -46,6 +48,8 @@ static zeb_array repaint_rects = {0, 0, 16, nullptr};  // SDL_Rect records
 // Pacing: the time of the last update, and whether input was taken since.
 static uint32_t last_update_ticks = 0;
 static int input_unseen = 0;
+// The size of the last window resize taken this pass (0: none).
+static int resize_w = 0, resize_h = 0;
 
 constexpr uint32_t FULL_FLIP_EVERY = 16;
 // Without a window connection to wait on, the loop sleeps between updates in
@@ -98,10 +102,12 @@ void main_loop_reset(void)
     zeb_force_full_flip = 1;
     zeb_render_on = 1;
     waiting = 0;
+    window_unfocused = window_minimised = 0;
     stop_events = 0;
     button_unseen = 0;
     last_update_ticks = 0;
     input_unseen = 0;
+    resize_w = resize_h = 0;
     zeb_idle_wait = 0;
     ignore_activation_until = 0;
     loop_stats = {};
@@ -170,7 +176,13 @@ static void render_lists(bool partial)
     SDL_GetClipRect(target, &whole);
     const SDL_Rect *rects = static_cast<const SDL_Rect *>(repaint_rects.items);
     for (uint32_t i = 0; i < repaint_rects.count; i++) {
+        // Inside the picture only (the clip in force), as a whole frame is.
         SDL_Rect clip = rects[i];
+        int x0 = std::max(int(clip.x), int(whole.x)), y0 = std::max(int(clip.y), int(whole.y));
+        int x1 = std::min(clip.x + int(clip.w), whole.x + int(whole.w));
+        int y1 = std::min(clip.y + int(clip.h), whole.y + int(whole.h));
+        if (x1 <= x0 || y1 <= y0) continue;
+        clip = SDL_Rect{Sint16(x0), Sint16(y0), Uint16(x1 - x0), Uint16(y1 - y0)};
         SDL_SetClipRect(target, &clip);
         draw_list_render(&main_draw_list);
         draw_list_render(&overlay_draw_list);
@@ -193,6 +205,8 @@ static void draw_and_render(void)
         partial = !zeb_force_full_flip;
     }
     render_lists(partial);
+    // The backdrop around the picture follows the scene on whole flips.
+    if (zeb_force_full_flip || frames_since_full_flip >= FULL_FLIP_EVERY) draw_backdrop(screen_entry.pixels);
     present(SDL_GetVideoSurface());
     frames_since_full_flip++;
 }
@@ -257,6 +271,8 @@ static int note_event(const SDL_Event *e)
         zeb_force_full_flip = 1;
         return 1;
     case SDL_ACTIVEEVENT: {
+        if (e->active.state & SDL_APPINPUTFOCUS) window_unfocused = !e->active.gain;
+        if (e->active.state & SDL_APPACTIVE) window_minimised = !e->active.gain;
         bool focus = (e->active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0;
         if (!focus || frame_clock.time <= ignore_activation_until) return 1;
         if (!e->active.gain) {
@@ -291,6 +307,11 @@ static int note_event(const SDL_Event *e)
             action_clock.view_y = frame_clock.view_y;
         }
         return 1;
+    case SDL_VIDEORESIZE:
+        // Followed once the pass's events are taken: a drag sends many.
+        resize_w = e->resize.w;
+        resize_h = e->resize.h;
+        return 1;
     case SDL_MOUSEBUTTONDOWN:
         set_button(e->button.button);
         stop_events = 1;
@@ -306,13 +327,27 @@ static int note_event(const SDL_Event *e)
     }
 }
 
+// Waits with no time limit for the next event, as SDL_WaitEvent does, but
+// returns 0 as soon as a termination signal has arrived.
+static void wait_input(int fd, uint32_t ms);
+static int wait_event(SDL_Event *e)
+{
+    while (!zeb_quit_signal) {
+        if (SDL_PollEvent(e)) return 1;
+        int fd = video_event_fd();
+        if (fd >= 0) wait_input(fd, 100);
+        else SDL_Delay(10);
+    }
+    return 0;
+}
+
 static void take_events(void)
 {
     if (button_unseen) return;
     for (;;) {
         SDL_Event e;
         if (zeb_idle_wait && !waiting) {
-            if (!SDL_WaitEvent(&e)) return;
+            if (!wait_event(&e)) return;
             waiting = 1;
         } else if (!SDL_PollEvent(&e)) {
             waiting = 0;
@@ -330,8 +365,32 @@ static void take_events(void)
 // ---------------------------------------------------------------------------
 // The pass
 
+int zeb_window_away(void)
+{
+    return window_unfocused || window_minimised;
+}
+
+volatile sig_atomic_t zeb_quit_signal = 0;
+
+static void note_quit_signal(int signo)
+{
+    zeb_quit_signal = signo;
+}
+
+void zeb_signals_install(void)
+{
+    // Without SA_RESTART: a wait in progress (poll, a blocking read) ends at
+    // once, so the next pass comes soon.
+    struct sigaction sa = {};
+    sa.sa_handler = note_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    constexpr int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int signo : signals) sigaction(signo, &sa, nullptr);
+}
+
 int zeb_main_pass(void)
 {
+    if (zeb_quit_signal) game_methods->request_quit();
     loop_stats.passes++;
     stop_events = 0;
     uint32_t d = clock_update();
@@ -354,6 +413,10 @@ int zeb_main_pass(void)
     clock_update();
     if (draw_countdown <= 0) draw_frame();
     take_events();
+    if (resize_w > 0 && resize_h > 0) {
+        video_resize(resize_w, resize_h);
+        resize_w = resize_h = 0;
+    }
     return updated;
 }
 
@@ -387,10 +450,14 @@ static void wait_input(int fd, uint32_t ms)
 
 void main_loop_idle(void)
 {
+    // Images still to be prepared for a new video mode take the spare time
+    // first, a little short of it.
+    uint32_t spare = main_loop_idle_ms();
+    if (spare > 2) surface_load_pending(spare - 2);
     // Never longer than the first answer, whatever the clock does.
     uint32_t budget = main_loop_idle_ms();
     while (budget) {
-        if (event_pending()) {
+        if (zeb_quit_signal || event_pending()) {
             // The pass that takes it needs the clock to have moved.
             if (zeb_ticks() == last_ticks) SDL_Delay(1);
             return;

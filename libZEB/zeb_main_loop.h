@@ -8,6 +8,7 @@
 // reach two different passes.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "zeb_util.h"
@@ -59,6 +60,18 @@ extern int zeb_idle_wait;
 // 10 seconds ahead by every video mode setting).
 extern uint32_t ignore_activation_until;
 
+// Termination signals (SIGTERM, SIGINT, SIGHUP): zeb_signals_install makes
+// each one set zeb_quit_signal (its number); the next pass then leaves
+// through request_quit, whatever screen is up, as a quit from the menu does.
+// Waits of the loop end early when one arrives.
+extern volatile sig_atomic_t zeb_quit_signal;
+void zeb_signals_install(void);
+
+// 1 while the window has lost the keyboard focus or is minimised, as the
+// last activation events told (whatever the activation guard); the action
+// clock does not run then.
+int zeb_window_away(void);
+
 // One pass. Returns 1 when the pass updated the screens.
 int zeb_main_pass(void);
 // One clock_update, then passes forever, each followed by main_loop_idle.
@@ -67,8 +80,10 @@ void zeb_main_loop(void);
 // Pacing. An update is due ZEB_FRAME_MS after the previous one, or as soon as
 // the clock has moved when input was taken since the last update (so a click
 // or a key is seen and drawn at once). main_loop_idle_ms: how long until then
-// (0: a pass may run now). main_loop_idle: sleeps that long, in short slices,
-// returning early when an SDL event is pending. Both read time through
+// (0: a pass may run now). main_loop_idle: first prepares images left pending
+// by a video change (surface_load_pending) within that time, then sleeps
+// what is left, in short slices, returning early when an SDL event is
+// pending. Both read time through
 // zeb_ticks; the order inside a pass does not change.
 constexpr uint32_t ZEB_FRAME_MS = 16;
 uint32_t main_loop_idle_ms(void);

@@ -57,13 +57,20 @@ void mouse_action_start(Movie *m, zeb_frame_state *fs)
     if (float_same(a.rect.x, 0) && float_same(a.rect.y, 0)) {
         for (uint32_t i = 0; i < a.children.count; i++) {
             Movie *d = movie_find_type(static_cast<Movie *>(array_get(&a.children, i)), MOVIE_DISPLAY);
-            if (!d || !d->display.surface || !d->display.surface->pixels) continue;
+            if (!d || !surface_ready(d->display.surface)) continue;
+            // The image's size in world units, whatever the window's scale.
             const zeb_frect size = surface_size(d->display.surface);
-            if (size.w > a.rect.x) a.rect.x = size.w;
-            if (size.h > a.rect.y) a.rect.y = size.h;
+            const float w = size.w / video_scale.x, h = size.h / video_scale.y;
+            if (w > a.rect.x) a.rect.x = w;
+            if (h > a.rect.y) a.rect.y = h;
         }
     }
+    // A click belongs to the start it was made in: a restart (a toggle
+    // showing its other face, a sequence coming round again) begins at hover
+    // when the pointer is inside, never at released, which would replay the
+    // click and report it again.
     a.state = mouse_desired_state(m, fs);
+    if (a.state == MOUSE_RELEASED) a.state = MOUSE_HOVER;
     movie_start(current_child(m), fs);
 }
 

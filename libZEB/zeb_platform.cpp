@@ -214,6 +214,7 @@ const char *planet_for(const char *text)
 
 namespace {
 zeb_array started_handlers;  // pid_t records
+unsigned handler_failures;    // collected handlers that failed, not yet taken
 bool started_handlers_ready;
 
 void ready_handlers(void)
@@ -232,15 +233,24 @@ unsigned shell_reap(int wait)
     auto *pids = static_cast<pid_t *>(started_handlers.items);
     for (uint32_t i = 0; i < started_handlers.count; i++) {
         pid_t r;
+        int status = 0;
         do {
-            r = waitpid(pids[i], nullptr, wait ? 0 : WNOHANG);
+            r = waitpid(pids[i], &status, wait ? 0 : WNOHANG);
         } while (r < 0 && errno == EINTR);
+        if (r > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) handler_failures++;
         if (r == 0)
             pids[kept++] = pids[i];  // still running
         // r == pid: collected; r < 0: not ours any more (collected elsewhere)
     }
     started_handlers.count = kept;
     return kept;
+}
+
+unsigned shell_failures_take(void)
+{
+    unsigned n = handler_failures;
+    handler_failures = 0;
+    return n;
 }
 
 int shell_open(const char *target)

@@ -63,6 +63,10 @@ int shell_open(const char *target);
 // it without waiting; the main loop may call it too. Returns the number still
 // running.
 unsigned shell_reap(int wait);
+// How many handlers shell_reap collected that ended with a failure (a
+// non-zero status, or killed) since the last call; the count starts again.
+// xdg-open ends so when no application could open the target.
+unsigned shell_failures_take(void);
 // Sets name=value in the process environment; an empty or missing value
 // removes the variable. Returns 1 on success.
 int set_environment(const char *name, const char *value);

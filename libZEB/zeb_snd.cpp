@@ -30,7 +30,7 @@ static int real_fade_in_music_pos(Mix_Music *music, int loops, int ms, double po
 
 static constexpr SndMixerCalls real_mixer = {
     Mix_VolumeChunk, Mix_PlayChannelTimed, Mix_PlayMusic, Mix_FadeInMusic,
-    real_fade_in_music_pos, Mix_FadeOutMusic,
+    real_fade_in_music_pos, Mix_FadeOutMusic, Mix_HaltMusic,
 };
 
 SndMixerCalls snd_mixer = real_mixer;
@@ -224,11 +224,40 @@ void sound_movie_start(Movie *m, zeb_frame_state *f)
     if (m->sound.loop == 1) sound_play(e);
 }
 
+// The endless music last asked for (a file of the music table), to start
+// again when audio comes back on; none after a fade-out or a finite piece.
+static struct {
+    char *file;  // owned
+    uint32_t fade_in;
+} music_wanted = {};
+
+static void music_wanted_set(const char *file, uint32_t fade_in)
+{
+    zeb_free(music_wanted.file);
+    music_wanted.file = file ? str_dup(file) : nullptr;
+    music_wanted.fade_in = fade_in;
+}
+
+void audio_set(int on)
+{
+    on = on ? 1 : 0;
+    if (on == audio_on) return;
+    audio_on = on;
+    if (!audio_open) return;
+    if (!on) {
+        snd_mixer.halt_music();
+    } else if (music_wanted.file) {
+        if (Mix_Music *music = music_find(music_wanted.file)) music_play(music, 0, music_wanted.fade_in, 0);
+    }
+}
+
 void music_movie_start(Movie *m, zeb_frame_state *)
 {
     m->flags |= MOVIE_DONE;
-    if (!audio_playing()) return;
     const MovieMusicFields &mu = m->music;
+    if (mu.file && mu.cycles <= 0) music_wanted_set(mu.file, mu.fade_in);
+    else music_wanted_set(nullptr, 0);
+    if (!audio_playing()) return;
     if (!mu.file) {
         music_fade_out(mu.fade_out);
         return;
@@ -312,5 +341,6 @@ void snd_registry_reset(void)
     array_free_storage(&keys);
     keyed_clear(&music_table);
     audio_on = 1;
+    music_wanted_set(nullptr, 0);
     sound_volume = 0.75f;
 }

@@ -31,6 +31,12 @@ struct zeb_wad;
 extern int audio_on;        // the game's audio option (1); movies play nothing while 0
 extern float sound_volume;  // volume factor of every sound movie (0.75)
 
+// Turns the audio option on or off. Off stops the music at once; on starts
+// again the endless music a movie last asked for (played or not: it may have
+// been asked for while audio was off), unless a fade-out or a finite piece
+// came after it.
+void audio_set(int on);
+
 // ---------------------------------------------------------------------------
 // Sound registry
 
@@ -112,6 +118,7 @@ struct SndMixerCalls {
     int (*fade_in_music)(Mix_Music *music, int loops, int ms);
     int (*fade_in_music_pos)(Mix_Music *music, int loops, int ms, double position);
     int (*fade_out_music)(int ms);
+    int (*halt_music)(void);
 };
 extern SndMixerCalls snd_mixer;
 // Restores the SDL_mixer calls.

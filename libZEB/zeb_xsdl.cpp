@@ -2,6 +2,9 @@
 #include "zeb_xsdl.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 #include "zeb_util.h"
 
@@ -287,4 +290,157 @@ void xsdl_blit(SDL_Surface *source, SDL_Surface *target, int x, int y)
     if (!source || !target) return;
     SDL_Rect dest{Sint16(x), Sint16(y), 0, 0};
     SDL_BlitSurface(source, nullptr, target, &dest);
+}
+
+// ---------------------------------------------------------------------------
+// Resampling
+
+namespace {
+
+// Catmull-Rom: sharp, interpolating, with a small overshoot that the
+// conversion back to bytes clamps.
+float cubic_weight(float x)
+{
+    x = std::fabs(x);
+    if (x < 1.0f) return 1.5f * x * x * x - 2.5f * x * x + 1.0f;
+    if (x < 2.0f) return -0.5f * x * x * x + 2.5f * x * x - 4.0f * x + 2.0f;
+    return 0.0f;
+}
+
+// For each output position, the first source index and its weights
+// (normalised), `taps` of them.
+struct Taps {
+    std::vector<int> first;
+    std::vector<float> weights;
+    std::vector<int> index;  // the source index of each tap, held to the edges
+    int taps;
+};
+
+Taps taps_for(int in, int out)
+{
+    Taps t;
+    float scale = float(out) / float(in);
+    float stretch = scale < 1.0f ? 1.0f / scale : 1.0f;
+    float support = 2.0f * stretch;
+    // The kernel is zero at its support's ends, so 2 * support taps from
+    // the first index past centre - support cover it.
+    t.taps = int(std::ceil(support * 2.0f));
+    t.first.resize(size_t(out));
+    t.weights.assign(size_t(out) * size_t(t.taps), 0.0f);
+    for (int o = 0; o < out; o++) {
+        float centre = (float(o) + 0.5f) / scale - 0.5f;
+        int first = int(std::floor(centre - support)) + 1;
+        t.first[size_t(o)] = first;
+        float *w = &t.weights[size_t(o) * size_t(t.taps)];
+        float sum = 0.0f;
+        for (int k = 0; k < t.taps; k++) {
+            w[k] = cubic_weight((float(first + k) - centre) / stretch);
+            sum += w[k];
+        }
+        if (sum != 0.0f)
+            for (int k = 0; k < t.taps; k++) w[k] /= sum;
+    }
+    t.index.resize(t.weights.size());
+    for (int o = 0; o < out; o++)
+        for (int k = 0; k < t.taps; k++)
+            t.index[size_t(o) * size_t(t.taps) + size_t(k)] = std::clamp(t.first[size_t(o)] + k, 0, in - 1);
+    return t;
+}
+
+inline uint8_t to_byte(float v)
+{
+    return v <= 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v + 0.5f);
+}
+
+}  // namespace
+
+SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
+{
+    if (!source || w <= 0 || h <= 0 || source->w <= 0 || source->h <= 0) return nullptr;
+    SDL_PixelFormat rgba = {};
+    rgba.BitsPerPixel = 32;
+    rgba.BytesPerPixel = 4;
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+    rgba.Rmask = 0xFF000000; rgba.Gmask = 0x00FF0000; rgba.Bmask = 0x0000FF00; rgba.Amask = 0x000000FF;
+    rgba.Rshift = 24; rgba.Gshift = 16; rgba.Bshift = 8; rgba.Ashift = 0;
+#else
+    rgba.Rmask = 0x000000FF; rgba.Gmask = 0x0000FF00; rgba.Bmask = 0x00FF0000; rgba.Amask = 0xFF000000;
+    rgba.Rshift = 0; rgba.Gshift = 8; rgba.Bshift = 16; rgba.Ashift = 24;
+#endif
+    rgba.alpha = 255;
+    // The source as bytes R, G, B, A in memory order.
+    SDL_Surface *in = SDL_ConvertSurface(source, &rgba, SDL_SWSURFACE);
+    if (!in) return nullptr;
+    bool opaque = !(source->flags & SDL_SRCALPHA) && source->format->Amask == 0;
+    SDL_Surface *out = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, rgba.Rmask, rgba.Gmask,
+                                            rgba.Bmask, rgba.Amask);
+    if (!out) {
+        SDL_FreeSurface(in);
+        return nullptr;
+    }
+    const int sw = in->w, sh = in->h;
+    Taps tx = taps_for(sw, w), ty = taps_for(sh, h);
+    // Horizontal pass into premultiplied floats, a source row at a time, on
+    // demand: a ring of rows holds the few the vertical pass reads (its taps
+    // move down monotonically), so no whole intermediate image is kept.
+    const int ring = ty.taps + 1;
+    std::unique_ptr<float[]> rows(new float[size_t(ring) * size_t(w) * 4]);
+    std::vector<int> row_in_slot(size_t(ring), -1);
+    std::vector<float> src_row(size_t(sw) * 4);
+    auto horizontal = [&](int y) -> const float * {
+        float *dst = &rows[size_t(y % ring) * size_t(w) * 4];
+        if (row_in_slot[size_t(y % ring)] == y) return dst;
+        row_in_slot[size_t(y % ring)] = y;
+        const uint8_t *row = static_cast<const uint8_t *>(in->pixels) + size_t(y) * size_t(in->pitch);
+        for (int x = 0; x < sw; x++) {
+            const uint8_t *p = row + size_t(x) * 4;
+            float pa = opaque ? 255.0f : float(p[3]);
+            float k = pa * (1.0f / 255.0f);
+            float *q = &src_row[size_t(x) * 4];
+            q[0] = k * float(p[0]);
+            q[1] = k * float(p[1]);
+            q[2] = k * float(p[2]);
+            q[3] = pa;
+        }
+        for (int x = 0; x < w; x++) {
+            const float *wt = &tx.weights[size_t(x) * size_t(tx.taps)];
+            const int *at = &tx.index[size_t(x) * size_t(tx.taps)];
+            float acc4[4] = {0, 0, 0, 0};
+            for (int k = 0; k < tx.taps; k++) {
+                const float *q = &src_row[size_t(at[k]) * 4];
+                for (int c = 0; c < 4; c++) acc4[c] += wt[k] * q[c];
+            }
+            for (int c = 0; c < 4; c++) dst[4 * x + c] = acc4[c];
+        }
+        return dst;
+    };
+    // Vertical pass, a row at a time, back to straight colours in bytes.
+    std::vector<float> acc(size_t(w) * 4);
+    for (int y = 0; y < h; y++) {
+        const float *wt = &ty.weights[size_t(y) * size_t(ty.taps)];
+        const int *at = &ty.index[size_t(y) * size_t(ty.taps)];
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (int k = 0; k < ty.taps; k++) {
+            float f = wt[k];
+            if (f == 0.0f) continue;
+            const float *src = horizontal(at[k]);
+            for (size_t i = 0; i < acc.size(); i++) acc[i] += f * src[i];
+        }
+        uint8_t *row = static_cast<uint8_t *>(out->pixels) + size_t(y) * size_t(out->pitch);
+        for (int x = 0; x < w; x++) {
+            const float *p = &acc[size_t(x) * 4];
+            uint8_t *q = row + size_t(x) * 4;
+            if (p[3] <= 0.5f) {
+                q[0] = q[1] = q[2] = q[3] = 0;
+                continue;
+            }
+            float un = 255.0f / p[3];
+            q[0] = to_byte(p[0] * un);
+            q[1] = to_byte(p[1] * un);
+            q[2] = to_byte(p[2] * un);
+            q[3] = opaque ? 255 : to_byte(p[3]);
+        }
+    }
+    SDL_FreeSurface(in);
+    return out;
 }

@@ -38,3 +38,10 @@ void fill_blend(SDL_Rect rect, SDL_Surface *target, uint32_t colour, int blend);
 
 // Ordinary SDL blit of the whole source with its top-left at (x, y).
 void xsdl_blit(SDL_Surface *source, SDL_Surface *target, int x, int y);
+
+// A new 32-bit surface (per-pixel alpha, SDL's RGBA masks) of w by h pixels
+// holding the source resampled with a Catmull-Rom cubic on premultiplied
+// colours; when shrinking, the filter widens by the shrink factor so every
+// source pixel counts (no aliasing). None for an empty size or a failed
+// allocation. The source is left alone.
+SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h);

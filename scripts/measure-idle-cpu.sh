@@ -69,7 +69,7 @@ mkdir -p "$work/share/vell-castle"
 printf 'pref-hints=false\n' >"$work/share/vell-castle/vm.cnf"
 start_game() {
     (cd "$bin" && HOME=$work XDG_DATA_HOME=$work/share SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-        exec ./vell-castle -w --seed 5 "${game_args[@]}") >/dev/null 2>>"$work/stderr" &
+        exec ./vell-castle -w -geom 800x600 --seed 5 "${game_args[@]}") >/dev/null 2>>"$work/stderr" &
     game_pid=$!
     timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null ||
         { echo "measure-idle-cpu: no game window" >&2; cat "$work/stderr" >&2; exit 1; }
@@ -100,8 +100,8 @@ sleep 1.5
 busy=$(percent "$game_pid" "$busy_s")
 await_menu
 menu=$(percent "$game_pid" "$idle_s")
-# New Game: the plaque centred on (200, 259); then the pointer rests aside.
-xdotool mousemove 200 259 sleep 0.2 mousedown 1 sleep 0.15 mouseup 1 sleep 0.2 mousemove 780 20
+# New Game: the plaque centred on (200, 245); then the pointer rests aside.
+xdotool mousemove 200 245 sleep 0.2 mousedown 1 sleep 0.15 mouseup 1 sleep 0.2 mousemove 780 20
 sleep 3
 play=$(percent "$game_pid" "$idle_s")
 # TRINITIES: the cells' centres are 39 pixels apart from (75, 123).

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,12 +46,18 @@ std::vector<std::string> required_names(void)
         "%CC-Longest-Word-Pos", "%CC-Strongest-Word-Pos", "%CC-Time-Pos", "Castle-Next", "New-Game-Dialog",
         "Game-Over-Dialog", "Game-Over-Dialog-NewGame", "VELLOPTIONS", "CHECKFULLSCREEN", "CHECKAUDIOON",
         "CHECKHINTS", "CHECKACTION", "HIGHSCORESDIALOG", "HIGHSCORESSCROLL", "%High-Scores-Params",
-        "%High-Scores-Scroll-Params", "%HS-Cursor", "HSHourGlass", "hs_:", "CREDITS",
+        "%High-Scores-Scroll-Params", "%HS-Cursor", "HSHourGlass", "hs_:", "CREDITS", "CHECKHINTSLOW",
+        // The statistics screen and its chart's pieces.
+        "STATSDIALOG", "%Stats-Chart", "%Stats-Chart-Bar", "%Stats-Chart-Best-Bar", "%Stats-Chart-Best",
+        "%Stats-Chart-Line", "%Stats-Chart-Grid", "%Stats-Chart-Label-Y", "%Stats-Chart-Label-X",
+        "%Stats-Chart-Empty",
         // The saved-game question, help, hints, information texts and extras.
         "RETURNEDTOSAVED", "Help", "Help-Pts-15", "Help-Pts-30", "Help-Pts-45", "Help-Pts-90",
         "Context-Help-First-Play", "Context-Help-First-Slidey", "Context-Help-First-Iron-Bars",
         "Context-Help-First-Glow-Block", "Context-Help-First-Boner", "Context-Help-First-Key-Shield",
-        "Context-Help-First-Scrambler-Shield", "Context-Help-Key-No-Bars", "%Info-Text-Samples", "%Info-Text",
+        "Context-Help-First-Scrambler-Shield", "Context-Help-Key-No-Bars", "Context-Help-First-Slidey-Clock",
+        "Word-Too-Short", "Word-Not-A-Word", "%Word-Rejected-Position", "Web-No-Browser", "%Info-Text-Samples",
+        "%Info-Text",
         "Info-Text", "%Info-Text-Glyph-Set", "%Info-Text-Special", "%Info-Text-Normal", "Easter-Egg-Sunset",
         "Easter-Egg-Zorbo", "Intro-Scroll-Tilde", "Options-Scroll-Tilde", "Highscores-Scroll-Tilde",
         // The online corner, its full screen, rows and dialogs.
@@ -179,6 +186,37 @@ TEST_F(DataContract, EveryNameTheGameLooksUpExists)
     for (const std::string &name : required_names()) EXPECT_NE(top(name), nullptr) << name;
 }
 
+// Every information text fits its line (the glyphs of a line all take one
+// advance), its numbers at six digits.
+TEST_F(DataContract, InformationTextsFitTheirLine)
+{
+    Movie *line = top("%Info-Text");
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->type, MOVIE_DISPLAY_TEXT);
+    float advance = 0;
+    for (const char *name : {"%Info-Text-Normal", "%Info-Text-Special"}) {
+        Movie *g = top(name);
+        ASSERT_NE(g, nullptr) << name;
+        ASSERT_EQ(g->type, MOVIE_GLYPH_SET) << name;
+        advance = std::max(advance, g->glyph_set.glyph_width);
+    }
+    Movie *samples = top("%Info-Text-Samples");
+    ASSERT_NE(samples, nullptr);
+    zeb_array *children = movie_children(samples);
+    ASSERT_NE(children, nullptr);
+    for (uint32_t i = 0; i < children->count; i++) {
+        Movie *m = static_cast<Movie *>(array_get(children, i));
+        ASSERT_EQ(m->type, MOVIE_DISPLAY_TEXT);
+        std::string text = m->display_text.text ? m->display_text.text : "";
+        for (const std::string &mark : {std::string("%Special%"), std::string("%Next-Key%"),
+                                        std::string("%Next-Scrambler%"), std::string("%Next-Castle%")}) {
+            size_t at = text.find(mark);
+            if (at != std::string::npos) text.replace(at, mark.size(), mark == "%Special%" ? "" : "100000");
+        }
+        EXPECT_LE(float(text.size()) * advance, line->display_text.rect.x) << text;
+    }
+}
+
 TEST_F(DataContract, ParametersHaveTheirShape)
 {
     for (const char *name : {"Progress-Meter", "%Action-Clock", "%Action-Clock-Urgent"}) {
@@ -201,6 +239,26 @@ TEST_F(DataContract, ParametersHaveTheirShape)
         ASSERT_NE(m, nullptr) << name;
         EXPECT_GT(m->duration, 0u) << name;
     }
+    // The statistics screen: the texts its figures go into, the chart's
+    // plot area and the pieces the game sizes (fill-rects) or writes (texts).
+    Movie *stats = top("STATSDIALOG");
+    ASSERT_NE(stats, nullptr);
+    for (const char *text : {"%Stats-Games", "%Stats-Words", "%Stats-Best-Game", "%Stats-Best-Word", "%Stats-Average",
+                             "%Stats-Longest", "%Stats-Castles"}) {
+        Movie *t = movie_find(stats, text);
+        ASSERT_NE(t, nullptr) << text;
+        EXPECT_EQ(t->type, MOVIE_DISPLAY_TEXT) << text;
+    }
+    for (const char *name : {"%Stats-Chart", "%Stats-Chart-Bar", "%Stats-Chart-Best-Bar", "%Stats-Chart-Line",
+                             "%Stats-Chart-Grid"}) {
+        Movie *m = top(name);
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_EQ(m->type, MOVIE_FILL_RECT) << name;
+    }
+    EXPECT_GT(top("%Stats-Chart")->fill_rect.rect.x, 0.0f);
+    EXPECT_GT(top("%Stats-Chart")->fill_rect.rect.y, 0.0f);
+    for (const char *name : {"%Stats-Chart-Best", "%Stats-Chart-Label-Y", "%Stats-Chart-Label-X", "%Stats-Chart-Empty"})
+        EXPECT_EQ(top(name)->type, MOVIE_DISPLAY_TEXT) << name;
     Movie *background = top("background");
     ASSERT_NE(background, nullptr);
     for (const char *toggle : {"%Audio-Toggle", "%Hints-Toggle"}) {
@@ -279,6 +337,9 @@ TEST_F(DataContract, AnimationsTheRulesWaitForReportAndEnd)
         {"TNet_Max", "tnet_max_back_to_game"},       {"TNet_Name_Dlg", "tnet_dlg_continue"},
         {"TNet_Loc_Dlg", "tnet_dlg_continue"},       {"TNet_Success_Dlg", "tnet_dlg_continue"},
         {"TNet_Fail_Dlg", "tnet_dlg_continue"},
+        {"VELLOPTIONS", "toggle-hintspeed/options"}, {"VELLSPLASHNEW", "stats/vellsplash"},
+        {"STATSDIALOG", "stats/back"},               {"Game-Over-Dialog", "stats/game-over-dialog"},
+        {"Game-Over-Dialog-NewGame", "stats/game-over-dialog"},
     };
     for (const char *panel : {"Context-Help-First-Play", "Context-Help-First-Slidey", "Context-Help-First-Iron-Bars",
                               "Context-Help-First-Glow-Block", "Context-Help-First-Boner",

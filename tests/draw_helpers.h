@@ -50,7 +50,8 @@ inline SDL_Surface *ensure_video(int w = 800, int h = 600)
     if (!s || s->w != w || s->h != h || s->format->BitsPerPixel != 32)
         s = SDL_SetVideoMode(w, h, 32, SDL_SWSURFACE);
     screen_entry.pixels = s;
-    video_scale = SurfaceScale{float(w) * 0.00125f, float(h) * 0.0016666667f};
+    zeb_frect picture = picture_fit(w, h);
+    video_scale = SurfaceScale{picture.w * 0.00125f, picture.h * 0.0016666667f};
     return s;
 }
 

@@ -475,6 +475,58 @@ TEST_F(Draw, ViewMapping)
     EXPECT_EQ((std::vector<float>{r.x, r.y, r.w, r.h}), (std::vector<float>{20, 20, 20, 40}));
 }
 
+TEST_F(Draw, ViewMappingInAScaledPictureWithBars)
+{
+    // The world keeps its shape in any window: the picture is centred and
+    // the mouse maps back to the same world point.
+    struct Case {
+        int w, h;
+        float px, py, sx, sy;
+    } cases[] = {
+        {1920, 1080, 0, 0, 240, 0},        {1920, 1080, 800, 600, 1680, 1080}, {1920, 1080, 400, 300, 960, 540},
+        {1000, 1000, 0, 0, 0, 125},        {1000, 1000, 800, 600, 1000, 875},  {1600, 1200, 75, 123, 150, 246},
+        {1280, 720, 114.5f, 123, 297.4f, 147.6f},
+    };
+    ViewRect = zeb_frect{0, 0, 800, 600};
+    for (const Case &c : cases) {
+        ensure_video(c.w, c.h);
+        float sx, sy, px, py;
+        view_to_screen(c.px, c.py, &sx, &sy);
+        EXPECT_NEAR(sx, c.sx, 0.01f) << c.w << "x" << c.h;
+        EXPECT_NEAR(sy, c.sy, 0.01f) << c.w << "x" << c.h;
+        screen_to_view(sx, sy, &px, &py);
+        EXPECT_NEAR(px, c.px, 0.001f) << c.w << "x" << c.h;
+        EXPECT_NEAR(py, c.py, 0.001f) << c.w << "x" << c.h;
+    }
+    ensure_video();
+}
+
+TEST_F(Draw, BackdropCarriesTheSceneOutward)
+{
+    // A 1000x600 screen: the picture is 800x600 at x 100. Its left edge is
+    // red, its right edge blue; the bars take those colours, dimmed.
+    SDL_Surface *s = ensure_video(1000, 600);
+    SDL_Rect left = {100, 0, 400, 600}, right = {500, 0, 400, 600}, bars = {0, 0, 1000, 600};
+    SDL_FillRect(s, &bars, 0);
+    SDL_FillRect(s, &left, SDL_MapRGB(s->format, 240, 0, 0));
+    SDL_FillRect(s, &right, SDL_MapRGB(s->format, 0, 0, 240));
+    draw_backdrop(s);
+    XsdlPixel near_left = pixel_get(s, 99, 300), far_left = pixel_get(s, 0, 300);
+    XsdlPixel near_right = pixel_get(s, 900, 300);
+    EXPECT_GT(near_left.r, 100);
+    EXPECT_LT(near_left.b, 20);
+    EXPECT_GT(near_right.b, 100);
+    EXPECT_LT(near_right.r, 20);
+    EXPECT_LT(far_left.r, near_left.r);  // dimmer away from the picture
+    EXPECT_GT(far_left.r + far_left.g + far_left.b, 0);  // never black
+    // The picture itself is left alone; a screen it fills has no bars.
+    EXPECT_EQ(show(pixel_get(s, 100, 300)), show(XsdlPixel{240, 0, 0, 0}));
+    SDL_Surface *full = ensure_video(800, 600);
+    SDL_FillRect(full, nullptr, SDL_MapRGB(full->format, 0, 0, 240));
+    draw_backdrop(full);
+    EXPECT_EQ(show(pixel_get(full, 0, 0)), show(XsdlPixel{0, 0, 240, 0}));
+}
+
 TEST_F(Draw, FillRectMovieTakesTheColourOverride)
 {
     Movie *m = movie_new(MOVIE_FILL_RECT);

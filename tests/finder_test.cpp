@@ -437,7 +437,7 @@ FindRun run_find(const std::string &description, const std::string &commands, un
     }
     std::system(("rm -rf " + shell_word(dir)).c_str());
     if (!out.error.empty()) return out;
-    // state (ends with its "screen" line), ten lines of codes, then find.
+    // state (ends with its "prompt" line), ten lines of codes, then find.
     size_t i = 0;
     unsigned bars = 0;
     for (; i < all.size(); i++) {
@@ -447,7 +447,7 @@ FindRun run_find(const std::string &description, const std::string &commands, un
         s >> name;
         if (name == "bars_formed" || name == "bars_pending" || name == "bars_forming") s >> value, bars += value;
         if (name == "reversed") s >> value, out.board.reversed = value != 0;
-        if (name == "screen") break;
+        if (name == "prompt") break;
     }
     if (i + 11 > all.size()) {
         out.error = "no codes in the output";

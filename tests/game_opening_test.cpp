@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include "vell_dict.h"
+#include "vell_args.h"
 #include "vell_game.h"
 #include "vell_menu.h"
+#include "vell_files.h"
 #include "vell_store_prefs.h"
 #include "vell_store_scores.h"
 #include "zeb_game.h"
@@ -51,12 +53,12 @@ void record_quit(void)
     quit_requests++;
 }
 
-// A title menu of filled rectangles: a Quit button (centred on 200, 457, as
+// A title menu of filled rectangles: a Quit button (centred on 200, 485, as
 // in the shipped menu) and a New Game button.
 const char *const MENU_SOURCE = R"(
 parallel VELLSPLASHNEW {
     -abs true
-    mouse-action { -rect (232, 52) -pos (200, 457)
+    mouse-action { -rect (232, 52) -pos (200, 485)
         fill-rect { -rect (232, 52) } fill-rect { -rect (232, 52) } fill-rect { -rect (232, 52) }
         report { -cmd quit/vellsplash } }
     mouse-action { -rect (232, 52) -pos (200, 259)
@@ -65,6 +67,7 @@ parallel VELLSPLASHNEW {
 }
 parallel VELLSPLASHINGAME { -abs true fill-rect { -rect (10, 10) } }
 fill-rect Prompt { -rect (10, 10) }
+fill-rect Web-No-Browser { -rect (10, 10) }
 )";
 
 struct Opening {
@@ -176,10 +179,10 @@ TEST(GameOpening, TableResolvesGameSlotsAndInheritsTheRest)
         {"bind_movies", f(t.bind_movies), f(vell_bind_movies)},
         {"begin", f(t.begin), f(vell_begin)},
         {"load_settings", f(t.load_settings), f(prefs_load)},
-        {"load_scores", f(t.load_scores), f(scores_load)},
+        {"load_scores", f(t.load_scores), f(vell_load_scores)},
         {"save_state", f(t.save_state), f(vell_save_state)},
         {"run", f(t.run), f(zeb_default_methods.run)},
-        {"parse_args", f(t.parse_args), f(zeb_default_methods.parse_args)},
+        {"parse_args", f(t.parse_args), f(vell_parse_args)},
         {"open_archive", f(t.open_archive), f(zeb_default_methods.open_archive)},
         {"init_media", f(t.init_media), f(zeb_default_methods.init_media)},
         {"start", f(t.start), f(zeb_default_methods.start)},
@@ -200,6 +203,57 @@ TEST(GameOpening, TableResolvesGameSlotsAndInheritsTheRest)
 void middle_begin(void)
 {
     calls.push_back(vell_menu.screen ? "parent after menu" : "parent");
+}
+
+// Options of the command line win over the preferences for the run and are
+// never written back; without them the preferences decide (the size stays
+// 800 by 600).
+TEST(GameOpening, CommandLineWinsOverPreferencesAndIsNotSaved)
+{
+    harness_session h;
+    zeb_game_methods t = {};
+    vell_methods_init(&t);
+    game_methods_resolve(&t);
+    const char *path = game_file_path(PREFS_FILE);
+    ASSERT_NE(path, nullptr);
+    auto file_holds = [&](const char *line) {
+        FILE *f = std::fopen(path, "r");
+        if (!f) return false;
+        char buf[256];
+        bool found = false;
+        while (std::fgets(buf, sizeof buf, f)) found = found || std::strcmp(buf, line) == 0;
+        std::fclose(f);
+        return found;
+    };
+    const struct {
+        std::vector<const char *> args;
+        int full_screen, width, height, depth;
+    } cases[] = {
+        {{"vell-castle"}, 1, 800, 600, 16},
+        {{"vell-castle", "-w"}, 0, 800, 600, 16},
+        {{"vell-castle", "-geom", "640x480"}, 1, 640, 480, 16},
+        {{"vell-castle", "-w", "-geom", "1024x768x32"}, 0, 1024, 768, 32},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        FILE *f = std::fopen(path, "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("pref-fullscreen=true\npref-bpp=16\n", f);
+        std::fclose(f);
+        settings_reset_defaults();
+        vell_args = {};
+        t.parse_args(int(c.args.size()), const_cast<char **>(c.args.data()));
+        t.load_settings();
+        EXPECT_EQ(zeb_full_screen, c.full_screen);
+        EXPECT_EQ(zeb_requested_mode.width, c.width);
+        EXPECT_EQ(zeb_requested_mode.height, c.height);
+        EXPECT_EQ(zeb_requested_mode.depth, c.depth);
+        prefs_save();
+        EXPECT_TRUE(file_holds("pref-fullscreen=true\n"));
+        EXPECT_TRUE(file_holds("pref-bpp=16\n"));
+    }
+    vell_args = {};
+    unlink(path);
 }
 
 TEST(GameOpening, BeginCallsItsParentFirstThenOpensTheTitleMenu)
@@ -456,7 +510,8 @@ TEST(GameOpening, MenuCommands)
         {"quit/vellsplash ", 0, 0, false},
         {"begin-preload", 0, 0, false},
     };
-    // The web links find no browser to start: PATH names an empty folder.
+    // The web links find no browser to start (PATH names an empty folder):
+    // a note says so.
     std::string saved_path = getenv("PATH") ? getenv("PATH") : "";
     char empty[] = "/tmp/vell-no-browser.XXXXXX";
     ASSERT_NE(mkdtemp(empty), nullptr);
@@ -474,6 +529,8 @@ TEST(GameOpening, MenuCommands)
             EXPECT_EQ(quit_requests, r.quits) << r.cmd;
             EXPECT_EQ(menu_on_top(), !closed) << r.cmd << (game_screen ? " with" : " without") << " a game";
             EXPECT_EQ(games_opened, closed ? 1 : 0) << r.cmd;
+            bool web = std::strstr(r.cmd, "tumblygames/") == r.cmd || std::strstr(r.cmd, "checkup/") == r.cmd;
+            EXPECT_EQ(vell_menu.prompt && !std::strcmp(vell_menu.prompt->name, "Web-No-Browser"), web) << r.cmd;
             if (!closed) {
                 EXPECT_EQ(menu_command(r.cmd), r.recognised) << r.cmd;
             }
@@ -538,7 +595,7 @@ TEST(GameOpening, ClickingQuitEndsNormally)
     Opening o(false);
     menu_open(0);
     Opening::pass();
-    harness_exit_status st = harness_catch_exit([] { Opening::click(200, 457); });
+    harness_exit_status st = harness_catch_exit([] { Opening::click(200, 485); });
     EXPECT_TRUE(st.ended);
     EXPECT_FALSE(st.abnormal);
 }
@@ -548,10 +605,10 @@ TEST(GameOpening, ClickingBesideQuitDoesNothing)
     Opening o;
     menu_open(0);
     Opening::pass();
-    Opening::click(200 + 117, 457);  // just right of the area
-    Opening::click(200, 457 - 27);   // just above it
+    Opening::click(200 + 117, 485);  // just right of the area
+    Opening::click(200, 485 - 27);   // just above it
     EXPECT_EQ(quit_requests, 0);
-    Opening::click(200 + 115, 457 + 25);  // inside, at its corner
+    Opening::click(200 + 115, 485 + 25);  // inside, at its corner
     EXPECT_EQ(quit_requests, 1);
 }
 

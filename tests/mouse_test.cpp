@@ -184,6 +184,23 @@ TEST(Mouse, MissingReleasedChildGoesBackToHover)
     EXPECT_EQ(m->mouse_action.state, MOUSE_IDLE);
 }
 
+TEST(Mouse, RestartAfterAClickBeginsAtHover)
+{
+    // A toggle's face is restarted while the pointer still rests on it after
+    // its click: the restart must not replay the click.
+    World w;
+    Movie *m = w.make(BUTTON);
+    state_after_start(m, 200, 100);
+    step(m, 1010, 200, 100, 1);
+    step(m, 1020, 200, 100, 0);
+    ASSERT_EQ(m->mouse_action.state, MOUSE_RELEASED);
+    pending_reports_clear();
+    EXPECT_EQ(state_after_start(m, 200, 100), MOUSE_HOVER);
+    step(m, 1100, 200, 100, 0);
+    EXPECT_EQ(pending_reports.count, 0u);
+    EXPECT_EQ(state_after_start(m, 200, 100, 1), MOUSE_PRESSED);
+}
+
 TEST(Mouse, HoldCountFreezesTheState)
 {
     World w;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,7 +47,10 @@ TEST(RuntimeVideo, GeomTextAndModeSize)
         video_set_mode(zeb_requested_mode, &out);
         EXPECT_EQ(out.width, c.mode_width) << c.geom;
         EXPECT_EQ(out.height, c.mode_height) << c.geom;
-        EXPECT_FLOAT_EQ(video_scale.x, float(c.mode_width) * 0.00125f) << c.geom;
+        // The world keeps its shape: the scale is the fitted picture's.
+        zeb_frect picture = picture_fit(c.mode_width, c.mode_height);
+        EXPECT_FLOAT_EQ(video_scale.x, picture.w * 0.00125f) << c.geom;
+        EXPECT_NEAR(video_scale.y, video_scale.x, 1.0f / 600.0f) << c.geom;
         EXPECT_EQ(screen_entry.pixels, SDL_GetVideoSurface());
     }
 }
@@ -117,11 +122,21 @@ TEST(RuntimeVideo, ChangeReloadsLoadedImagesForTheNewMode)
     ASSERT_NE(loaded->pixels, nullptr);
     EXPECT_EQ(loaded->pixels->w, 50);
     video_change(1024, 768, 0, 0);
-    ASSERT_NE(loaded->pixels, nullptr);
+    // Prepared again when first used (or while the loop waits).
+    EXPECT_EQ(loaded->pending, SURFACE_ON_IDLE);
+    EXPECT_EQ(idle->pending, 0);
+    ASSERT_EQ(surface_ready(loaded), 1);
     EXPECT_EQ(loaded->pixels->w, 64);  // 50 x 1.28
     EXPECT_EQ(loaded->pixels->format->BitsPerPixel, SDL_GetVideoSurface()->format->BitsPerPixel);
     EXPECT_EQ(idle->pixels, nullptr);
+    EXPECT_EQ(surface_ready(idle), 0);
     EXPECT_FLOAT_EQ(video_scale.x, 1.28f);
+    // The loop's spare time prepares what was not drawn.
+    video_change(800, 600, 0, 0);
+    EXPECT_EQ(loaded->pixels, nullptr);
+    EXPECT_EQ(surface_load_pending(1000), 0u);
+    ASSERT_NE(loaded->pixels, nullptr);
+    EXPECT_EQ(loaded->pixels->w, 50);
     surface_registry_reset();
     std::remove(path);
 }
@@ -288,6 +303,60 @@ TEST(RuntimeDrects, DegenerateGridsStillWork)
         EXPECT_EQ(got[0].w, c.want.w);
         EXPECT_EQ(got[0].h, c.want.h);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RuntimeVideo, DesktopScaleFromTheEnvironment)
+{
+    struct {
+        const char *zeb, *gdk, *qt;
+        float scale;
+    } cases[] = {
+        {"2", nullptr, nullptr, 2.0f},        {nullptr, "2", nullptr, 2.0f},  {nullptr, nullptr, "1.5", 1.5f},
+        {"1.25", "2", nullptr, 1.25f},        {"0.5", nullptr, nullptr, 1.0f}, {"abc", "3", nullptr, 3.0f},
+        {nullptr, nullptr, nullptr, 1.0f},
+    };
+    const char *display = std::getenv("DISPLAY");
+    std::string kept = display ? display : "";
+    unsetenv("DISPLAY");  // no X resources to read
+    for (const auto &c : cases) {
+        for (auto [name, value] : {std::pair{"ZEB_SCALE", c.zeb}, {"GDK_SCALE", c.gdk}, {"QT_SCALE_FACTOR", c.qt}}) {
+            if (value) setenv(name, value, 1);
+            else unsetenv(name);
+        }
+        EXPECT_FLOAT_EQ(video_read_desktop_scale(), c.scale)
+            << (c.zeb ? c.zeb : "-") << " " << (c.gdk ? c.gdk : "-") << " " << (c.qt ? c.qt : "-");
+    }
+    for (const char *name : {"ZEB_SCALE", "GDK_SCALE", "QT_SCALE_FACTOR"}) unsetenv(name);
+    if (display) setenv("DISPLAY", kept.c_str(), 1);
+}
+
+TEST(RuntimeVideo, FirstModeWithoutAKnownDesktop)
+{
+    // SDL's dummy driver knows no desktop size: the first mode is what was
+    // asked for, in a window or full screen.
+    harness_session h;
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    video_reset_desktop_depth();
+    for (int full : {0, 1}) {
+        zeb_full_screen = full;
+        zeb_requested_mode = {1024, 768, 0, 0};
+        video_mode m = video_first_mode();
+        EXPECT_EQ(m.width, 1024) << full;
+        EXPECT_EQ(m.height, 768) << full;
+    }
+    zeb_full_screen = 0;
+    zeb_remembered_window = {1280, 720, 0, 0};
+    video_mode m = video_first_mode();
+    EXPECT_EQ(m.width, 1280);  // a remembered window size wins over the request
+    EXPECT_EQ(m.height, 720);
+    zeb_geom_given = 1;  // ... unless "-geom" gave it
+    m = video_first_mode();
+    EXPECT_EQ(m.width, 1024);
+    zeb_remembered_window = {0, 0, 0, 0};
 }
 
 }  // namespace

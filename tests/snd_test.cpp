@@ -76,8 +76,13 @@ int fake_fade_out(int ms)
     record("fade-out %d", ms);
     return 1;
 }
-constexpr SndMixerCalls fake_mixer = {fake_volume, fake_play,        fake_music,
-                                      fake_fade_in, fake_fade_in_pos, fake_fade_out};
+int fake_halt(void)
+{
+    record("halt");
+    return 0;
+}
+constexpr SndMixerCalls fake_mixer = {fake_volume,      fake_play,     fake_music, fake_fade_in,
+                                      fake_fade_in_pos, fake_fade_out, fake_halt};
 
 std::string joined()
 {
@@ -349,6 +354,36 @@ TEST_F(Snd, MusicMovieStarts)
         EXPECT_TRUE(m->flags & MOVIE_DONE);
         EXPECT_EQ(joined(), c.expected);
         movie_free(m);
+    }
+}
+
+TEST_F(Snd, AudioOffStopsTheMusicAndOnStartsItAgain)
+{
+    ASSERT_EQ(music_load("mus/a.wav", wad), 1);
+    zeb_frame_state f = at(1000);
+    const struct {
+        const char *name;
+        bool off_first;      // the music movie starts while audio is off
+        Movie *music;
+        const char *expected;  // after off (unless off first) and on
+    } cases[] = {
+        {"endless music stops and comes back", false, music_movie("mus/a.wav", 0, 1500), "halt; fade-in -1 1500"},
+        {"asked for while off, it starts with on", true, music_movie("mus/a.wav"), "music -1"},
+        {"a finite piece is not played again", false, music_movie("mus/a.wav", 2), "halt"},
+        {"after a fade-out nothing comes back", false, music_movie(nullptr, 0, 0, 0, 400), "halt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        audio_set(!c.off_first);
+        music_movie_start(c.music, &f);
+        calls.clear();
+        audio_set(0);
+        audio_set(0);
+        audio_set(1);
+        audio_set(1);
+        EXPECT_EQ(joined(), c.expected);
+        EXPECT_EQ(audio_on, 1);
+        movie_free(c.music);
     }
 }
 

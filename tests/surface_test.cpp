@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_helpers.h"
+#include "zeb_draw.h"
 #include "zeb_movie.h"
 #include "zeb_surface.h"
 #include "test_wad.h"
@@ -50,6 +51,7 @@ protected:
         ensure_video();
         surface_registry_reset();
         grayscale_mode = false;
+        surface_defer_loads = false;  // the game's setting, left by other tests
         char tmpl[] = "/tmp/surface_test_XXXXXX";
         dir = mkdtemp(tmpl);
     }
@@ -455,5 +457,150 @@ TEST_F(Surface, LoadWalksUseTheImageSteps)
     display->display.file = nullptr;
     movie_free(display);
     movie_free(group);
+    drop_wad(wad);
+}
+
+TEST_F(Surface, PicturesFitTheScreenCentred)
+{
+    struct {
+        int w, h;
+        zeb_frect picture;
+    } cases[] = {
+        {800, 600, {0, 0, 800, 600}},      {1600, 1200, {0, 0, 1600, 1200}}, {1920, 1080, {240, 0, 1440, 1080}},
+        {1280, 720, {160, 0, 960, 720}},   {1000, 1000, {0, 125, 1000, 750}}, {1601, 1200, {0, 0, 1600, 1200}},
+        {640, 480, {0, 0, 640, 480}},      {0, 480, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        zeb_frect p = picture_fit(c.w, c.h);
+        EXPECT_EQ((std::vector<float>{p.x, p.y, p.w, p.h}),
+                  (std::vector<float>{c.picture.x, c.picture.y, c.picture.w, c.picture.h}))
+            << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(Surface, TheNearestArtSetIsLoadedAndResampledTheRestOfTheWay)
+{
+    // The design-size image is red, the one drawn at twice the size blue.
+    zeb_wad *both = make_wad({{"img/a.bmp", solid(10, 10, {255, 0, 0, 255})},
+                              {"2x/img/a.bmp", solid(20, 20, {0, 0, 255, 255})}});
+    zeb_wad *only_1x = make_wad({{"img/a.bmp", solid(10, 10, {255, 0, 0, 255})}});
+    struct Case {
+        const char *what;
+        zeb_wad *wad;
+        int screen_w, screen_h;
+        float pre_scale;
+        int set, size;
+        XsdlPixel pixel;
+    } cases[] = {
+        {"800x600: the design size", both, 800, 600, 1, 1, 10, {255, 0, 0, 255}},
+        {"1024x768 (1.28): design size, resampled", both, 1024, 768, 1, 1, 13, {255, 0, 0, 255}},
+        {"1600x1200 (2): the 2x set as drawn", both, 1600, 1200, 1, 2, 20, {0, 0, 255, 255}},
+        {"1920x1080 (1.8): the 2x set, resampled down", both, 1920, 1080, 1, 2, 18, {0, 0, 255, 255}},
+        {"a pre-scale of 2 counts", both, 800, 600, 2, 2, 20, {0, 0, 255, 255}},
+        {"no 2x image: the design size, resampled up", only_1x, 1600, 1200, 1, 1, 20, {255, 0, 0, 255}},
+    };
+    for (const Case &c : cases) {
+        ensure_video(c.screen_w, c.screen_h);
+        surface_registry_reset();
+        SurfaceEntry *e = ADD_SURFACE("img/a.bmp", 0, c.pre_scale, c.pre_scale);
+        ASSERT_EQ(surface_load(e, c.wad), 1) << c.what;
+        EXPECT_EQ(e->art_set, c.set) << c.what;
+        EXPECT_EQ(e->pixels->w, c.size) << c.what;
+        EXPECT_EQ(e->pixels->h, c.size) << c.what;
+        XsdlPixel p = pixel_get(e->pixels, c.size / 2, c.size / 2);
+        p.a = 255;
+        EXPECT_EQ(show(p), show(c.pixel)) << c.what;
+    }
+    drop_wad(both);
+    drop_wad(only_1x);
+}
+
+TEST_F(Surface, ResamplingKeepsEdgesSharpAndColoursClean)
+{
+    // A step from black to white, 10 pixels, doubled: the edge stays within
+    // two pixels of where it was and nothing overshoots past the bytes.
+    SDL_Surface *step = rgba_surface(10, 1);
+    for (int x = 0; x < 10; x++) {
+        uint8_t v = x < 5 ? 0 : 255;
+        pixel_put(step, x, 0, XsdlPixel{v, v, v, 255});
+    }
+    SDL_Surface *up = xsdl_resample(step, 20, 1);
+    ASSERT_NE(up, nullptr);
+    for (int x = 0; x < 20; x++) {
+        uint8_t v = pixel_get(up, x, 0).r;
+        if (x < 8) {
+            EXPECT_LE(v, 8) << x;
+        }
+        if (x >= 12) {
+            EXPECT_GE(v, 247) << x;
+        }
+    }
+    SDL_FreeSurface(up);
+    SDL_FreeSurface(step);
+    // Opaque white beside fully clear red: the clear pixels' colour never
+    // shows (colours are weighted by their alpha).
+    SDL_Surface *edge = rgba_surface(4, 1);
+    pixel_put(edge, 0, 0, XsdlPixel{255, 255, 255, 255});
+    pixel_put(edge, 1, 0, XsdlPixel{255, 255, 255, 255});
+    pixel_put(edge, 2, 0, XsdlPixel{255, 0, 0, 0});
+    pixel_put(edge, 3, 0, XsdlPixel{255, 0, 0, 0});
+    for (int w : {3, 7, 8, 13}) {
+        SDL_Surface *out = xsdl_resample(edge, w, 2);
+        ASSERT_NE(out, nullptr);
+        for (int x = 0; x < w; x++) {
+            XsdlPixel p = pixel_get(out, x, 1);
+            if (p.a > 0) {
+                EXPECT_EQ(show(XsdlPixel{p.r, p.g, p.b, 0}), show(XsdlPixel{255, 255, 255, 0})) << w << " " << x;
+            }
+        }
+        SDL_FreeSurface(out);
+    }
+    SDL_FreeSurface(edge);
+    // A flat colour stays exactly that colour, shrunk or grown.
+    SDL_Surface *flat = rgba_surface(20, 20);
+    paint(flat, XsdlPixel{10, 200, 90, 255});
+    for (int size : {9, 20, 37}) {
+        SDL_Surface *out = xsdl_resample(flat, size, size);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(show(pixel_get(out, 0, 0)), show(XsdlPixel{10, 200, 90, 255})) << size;
+        EXPECT_EQ(show(pixel_get(out, size - 1, size / 2)), show(XsdlPixel{10, 200, 90, 255})) << size;
+        SDL_FreeSurface(out);
+    }
+    SDL_FreeSurface(flat);
+    EXPECT_EQ(xsdl_resample(nullptr, 4, 4), nullptr);
+}
+
+TEST_F(Surface, DeferredLoadsWaitForTheirFirstDrawing)
+{
+    zeb_wad *wad = make_wad({{"img/a.bmp", solid(6, 4, {1, 2, 3, 255})}});
+    surface_defer_loads = true;
+    char file[] = "img/a.bmp";
+    Movie *shown = movie_new(MOVIE_DISPLAY);
+    shown->display.file = file;
+    EXPECT_EQ(surface_load_display(shown, wad), 1);
+    SurfaceEntry *e = shown->display.surface;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pixels, nullptr);
+    EXPECT_EQ(e->pending, SURFACE_ON_USE);
+    EXPECT_EQ(surface_load_pending(1000), 0u);  // not the loop's to load
+    EXPECT_EQ(e->pixels, nullptr);
+    draw_lists_clear();
+    draw_queue_image_centred(e, &screen_entry, 100, 100, 0, 1, 0, 0);
+    ASSERT_NE(e->pixels, nullptr);  // loaded as it was queued
+    EXPECT_EQ(e->pending, 0);
+    const DrawItem *item = static_cast<const DrawItem *>(main_draw_list.items);
+    EXPECT_FLOAT_EQ(item->x, 97.0f);  // centred on its real size
+    draw_lists_clear();
+    // A file in neither place is still an error at load time.
+    char missing[] = "img/missing.bmp";
+    Movie *lost = movie_new(MOVIE_DISPLAY);
+    lost->display.file = missing;
+    std::string report = fatal_report([&] { surface_load_display(lost, wad); });
+    EXPECT_NE(report.find("img/missing.bmp"), std::string::npos) << report;
+    surface_defer_loads = false;
+    for (Movie *m : {shown, lost}) {
+        m->display.file = nullptr;
+        movie_free(m);
+    }
     drop_wad(wad);
 }

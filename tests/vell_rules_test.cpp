@@ -326,6 +326,19 @@ TEST(Preferences, ValuesAsTheFileGivesThem)
     EXPECT_EQ(prefs.action, 0);
     prefs_apply("pref-screen-name", "Ann");
     EXPECT_STREQ(prefs.screen_name, "Ann");
+    struct {
+        const char *value;
+        int w, h;
+    } sizes[] = {{"1280x720", 1280, 720}, {"1600x1200", 1600, 1200}, {"1280x", 0, 0},
+                 {"x720", 0, 0},          {"0x720", 0, 0},         {"1280x720x32", 0, 0},
+                 {"big", 0, 0},           {"99999x720", 0, 0}};
+    for (const auto &c : sizes) {
+        zeb_remembered_window = {7, 7, 0, 0};
+        prefs_apply("pref-window-size", c.value);
+        EXPECT_EQ(zeb_remembered_window.width, c.w) << c.value;
+        EXPECT_EQ(zeb_remembered_window.height, c.h) << c.value;
+    }
+    zeb_remembered_window = {0, 0, 0, 0};
     prefs.bpp = 0;
     zeb_requested_mode.depth = 0;
     zeb_free(prefs.screen_name);

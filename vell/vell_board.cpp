@@ -1,6 +1,8 @@
 // vell_board: the board of 10 by 10 cells and the blocks on it.
 #include "vell_board.h"
 
+#include "rules.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -117,7 +119,7 @@ uint32_t plain_free_cells(Cell out[BOARD_CELLS])
         for (unsigned r = 0; r < BOARD_ROWS; r++)
             if (block_is_plain(block_at(c, r)) && !cell_locked(c, r)) out[m++] = Cell{uint8_t(c), uint8_t(r)};
     for (uint32_t i = 0; i < m; i++) {
-        uint32_t j = uint32_t(rand_int(int(m)));
+        uint32_t j = uint32_t(rules_rand_int(game.rules_rng, int(m)));
         Cell t = out[i];
         out[i] = out[j];
         out[j] = t;

@@ -9,8 +9,11 @@
 #include "vell_board.h"
 #include "vell_clock.h"
 #include "vell_extras.h"
+#include "vell_record.h"
+#include "rules.h"
 #include "vell_params.h"
 #include "vell_store_save.h"
+#include "vell_scores.h"
 #include "vell_select.h"
 #include "vell_state.h"
 #include "zeb_draw.h"
@@ -140,9 +143,12 @@ void castle_update(void)
             movie_start(game.castle_movie, &frame_clock);
         }
         if (game.shown_score >= next_castle_at() && game.pause == PAUSE_NONE) {
+            info_text_hold();
             play_effect(castle_scroll_build("CASTLECOMPLETE", 1));
             set_pause(PAUSE_CASTLE_COMPLETE);
             game.castle++;
+            // The new castle's number shows from here.
+            game.castle_number_allowed = 1;
         }
     }
     movie_update(game.castle_movie, &frame_clock);
@@ -302,11 +308,21 @@ void key_use(void)
     }
     bar_unform();
     held_free(&game.key_icon);
+    record_key();
 }
 
 void scrambler_use(void)
 {
     if (!game.scrambler_icon) return;
+    record_scrambler();
+    // The new letters are dealt now, in the order of the wave (diagonal by
+    // diagonal from the top-left corner, columns in order), and shown as the
+    // wave reaches each cell.
+    for (unsigned d = 0; d <= (BOARD_COLUMNS - 1) + (BOARD_ROWS - 1); d++)
+        for (unsigned c = 0; c < BOARD_COLUMNS; c++)
+            if (d >= c && d - c < BOARD_ROWS)
+                game.scramble_codes[cell_index(c, d - c)] =
+                    uint16_t(rules_letter_for_value(unsigned(rules_rand_int(game.rules_rng, int(RULES_LETTER_TOTAL)))) + 1);
     uint32_t step = param_dur("%Scram-Delay");
     for (unsigned c = 0; c < BOARD_COLUMNS; c++) {
         for (unsigned r = 0; r < BOARD_ROWS; r++) {
@@ -336,7 +352,9 @@ int scrambler_flip_command(const char *cmd)
         puff->body.pos = puff->body.cur_pos = p;
         play_effect(puff);
     }
-    Block *b = block_create(-1, col, row);
+    uint16_t code = game.scramble_codes[cell_index(col, row)];
+    Block *b = block_create(code ? int(code) : -1, col, row);
+    game.scramble_codes[cell_index(col, row)] = 0;
     movie_start(b->letter, &frame_clock);
     return 1;
 }
@@ -398,7 +416,7 @@ Movie *castle_scroll_build(const char *name, int mode)
             g->z = z;
             g->body.pos = g->body.cur_pos = Vec2{x, at.y};
             array_push(movie_children(letters), g);
-            x -= spacing;
+            x -= i > 0 ? hs_step(line.text[i - 1], line.text[i], spacing) : spacing;
         }
         if (movie_children(letters)->count == 0) array_push(movie_children(letters), movie_make_delay(1));
         array_push(movie_children(scroll),

@@ -1,6 +1,8 @@
 // vell_clock: the action clock.
 #include "vell_clock.h"
 
+#include "vell_record.h"
+
 #include <cmath>
 #include <string_view>
 
@@ -41,6 +43,9 @@ void turn_start(void)
 void turn_tick(void)
 {
     uint32_t now = frame_clock.time;
+    // Away from the window (no focus, or minimised) the turn stands still,
+    // as under a pause.
+    if (zeb_window_away() && game.action_mode) game.turn_reference = now;
     if (game.pause == PAUSE_NONE && game.action_mode && game.in_progress && now > game.turn_reference &&
         game.turn_left != 0 && game.input_lock == 0 && !game.game_over_dialog && !bars_full()) {
         uint32_t d = now - game.turn_reference;
@@ -55,6 +60,7 @@ void turn_tick(void)
 void turn_timeout(void)
 {
     if (bars_full()) return;
+    record_timeout();
     selection_clear();
     bottom_letters_clear();
     game.possible_score = 0;

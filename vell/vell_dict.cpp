@@ -148,7 +148,7 @@ int dict_parse(const uint8_t *bytes, size_t size, Dictionary **out, char *error,
     return 1;
 }
 
-Dictionary *dict_load(SDL_RWops *stream)
+Dictionary *dict_load(SDL_RWops *stream, RulesDict *rules)
 {
     if (!stream)
         zeb_fatal("Could not read the word list: no stream.");
@@ -166,6 +166,9 @@ Dictionary *dict_load(SDL_RWops *stream)
     char error[160];
     int ok = dict_parse(static_cast<const uint8_t *>(buffer.items), buffer.count, &d, error,
                         sizeof error);
+    if (ok && rules)
+        ok = rules_dict_parse(static_cast<const uint8_t *>(buffer.items), buffer.count, *rules, error,
+                              sizeof error);
     array_free_storage(&buffer);
     if (!ok)
         zeb_fatal("Malformed word list: %s.", error);
@@ -278,10 +281,5 @@ const char *dict_lookup(Dictionary *dict, const char *word, size_t length, unsig
 
 int word_is_blocked(const char *text)
 {
-    if (!text)
-        return 0;
-    for (const char *const *entry = word_blocklist; **entry; ++entry)
-        if (strcmp(*entry, text) == 0)
-            return 1;
-    return 0;
+    return rules_word_blocked(text) ? 1 : 0;
 }

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rules_dict.h"
+
 struct SDL_RWops;
 
 struct DictNode {
@@ -52,9 +54,10 @@ struct Dictionary {
 int dict_parse(const uint8_t *bytes, size_t size, Dictionary **out, char *error,
                size_t error_size);
 
-// Reads the whole stream (an archive member) and builds its dictionary; a
-// malformed word list is fatal. The stream is left open.
-Dictionary *dict_load(SDL_RWops *stream);
+// Reads the whole stream (an archive member) and builds its dictionary, and
+// the rules' form of it into rules when given; a malformed word list is
+// fatal. The stream is left open.
+Dictionary *dict_load(SDL_RWops *stream, RulesDict *rules = nullptr);
 
 void dict_free(Dictionary *dict);
 
@@ -70,6 +73,5 @@ const char *dict_lookup(Dictionary *dict, const char *word, size_t length, unsig
 // none or any other text.
 int word_is_blocked(const char *text);
 
-// The block-list: lower-case words, ending with an empty entry.
-extern const char *const word_blocklist[];
-constexpr unsigned WORD_BLOCKLIST_SIZE = 117;
+// The block-list (the rules' own, rules_dict.h).
+constexpr unsigned WORD_BLOCKLIST_SIZE = RULES_BLOCKLIST_SIZE;

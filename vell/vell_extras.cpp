@@ -2,6 +2,7 @@
 #include "vell_extras.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "vell_bars.h"
@@ -10,6 +11,7 @@
 #include "vell_score.h"
 #include "vell_screen_credits.h"
 #include "vell_state.h"
+#include "vell_store_prefs.h"
 #include "vell_stored.h"
 #include "zeb_draw.h"
 #include "zeb_game.h"
@@ -27,6 +29,7 @@ constexpr const char *PANELS[CONTEXT_HELP_PANELS] = {
     "Context-Help-First-Glow-Block", "Context-Help-First-Boner",       "Context-Help-First-Key-Shield",
     "Context-Help-First-Scrambler-Shield", "Context-Help-Key-No-Bars",
 };
+constexpr const char *SLIDEY_CLOCK_PANEL = "Context-Help-First-Slidey-Clock";
 constexpr Vec2 PANEL_AT = {251.0f, 299.0f};
 constexpr const char *HELP_BOX = "%Help";
 constexpr const char *HELP_POINTS[] = {"Help-Pts-15", "Help-Pts-30", "Help-Pts-45", "Help-Pts-90"};
@@ -73,7 +76,10 @@ void context_help_show(unsigned k)
 {
     if (k >= CONTEXT_HELP_PANELS || game.pause != PAUSE_NONE || game.help_shown[k]) return;
     game.help_shown[k] = 1;
-    Movie *panel = instance(PANELS[k]);
+    prefs_write();
+    // In the action mode slidey blocks come from the clock, not weak words.
+    const char *movie = k == CONTEXT_HELP_FIRST_SLIDEY && game.action_mode ? SLIDEY_CLOCK_PANEL : PANELS[k];
+    Movie *panel = instance(movie);
     panel->body.pos = panel->body.cur_pos = PANEL_AT;
     array_push(&game.help_queue, panel);
     movie_start(panel, &frame_clock);
@@ -209,9 +215,35 @@ char *info_text_fill(const char *sample, int *special)
     return text;
 }
 
+namespace {
+
+constexpr uint32_t INFO_RETRY_DELAY = 1000;
+
+// The next text is asked for again after a while.
+void info_text_later(void)
+{
+    play_effect(movie_make_sequence(0, 0, 0, movie_make_delay(INFO_RETRY_DELAY), movie_make_report("info-text-done"),
+                                    (Movie *)nullptr));
+}
+
+}  // namespace
+
+void info_text_hold(void)
+{
+    movie_list_remove(&game.effect_movies, "Info-Text");
+    array_compact(&game.effect_movies);
+    info_text_later();
+}
+
 void info_text_next(void)
 {
     if (bars_full() || game.game_over_dialog || !game.in_progress) return;
+    // Nothing types under a scroll, a tip or the help page: the next text
+    // waits until play runs again.
+    if (game.pause != PAUSE_NONE) {
+        info_text_later();
+        return;
+    }
     Movie *samples = require_movie("%Info-Text-Samples");
     zeb_array *children = movie_children(samples);
     if (!children || !children->count || samples->type != MOVIE_SEQUENCE) return;
@@ -240,7 +272,10 @@ void info_text_next(void)
 
 char *web_page_address(const char *tag)
 {
-    char *base = WEB_BASE.text();
+    // The site: VELL_WEB_BASE, else "web-base" in vm.cnf, else the maker's.
+    const char *env = std::getenv("VELL_WEB_BASE");
+    const char *set = env && *env ? env : prefs_get("web-base");
+    char *base = set && *set ? str_dup(set) : WEB_BASE.text();
     char *id = GAME_ID.text();
     char *url = url_with_params(base, "x", "game", "t", id, "v", "1.07", "os", "win", "b", tag, (const char *)nullptr);
     zeb_free(base);
@@ -248,11 +283,12 @@ char *web_page_address(const char *tag)
     return url;
 }
 
-void web_page_open(const char *tag)
+int web_page_open(const char *tag)
 {
     char *url = web_page_address(tag);
-    if (url) open_web_page(url, 0);
+    int started = url ? open_web_page(url, 0) : 0;
     zeb_free(url);
+    return started;
 }
 
 // ---------------------------------------------------------------------------

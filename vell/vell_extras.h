@@ -57,12 +57,17 @@ void hints_set(int on);
 // Information texts: restarted by every game; "info-text-done" shows the next.
 void info_texts_start(void);
 void info_text_next(void);
+// Takes the information line off while a scroll covers the play screen; the
+// texts go on once play runs again.
+void info_text_hold(void);
 // The text of an information sample with its placeholders filled in (a new
 // string); *special is set when the sample was marked "%Special%".
 char *info_text_fill(const char *sample, int *special);
 
 // Opens the page with the tag in the browser ("vell-home", "vell-checkup").
-void web_page_open(const char *tag);
+// Returns 1 when the desktop's handler was started. The site's address is
+// VELL_WEB_BASE, else the setting "web-base" of vm.cnf, else the maker's.
+int web_page_open(const char *tag);
 // The address web_page_open opens (a new string).
 char *web_page_address(const char *tag);
 

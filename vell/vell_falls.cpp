@@ -1,6 +1,7 @@
 // vell_falls: removing a word's blocks, refilling the board, slidey blocks.
 #include "vell_falls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "vell_castle.h"
 #include "vell_clock.h"
 #include "vell_extras.h"
+#include "vell_record.h"
 #include "vell_score.h"
 #include "vell_select.h"
 #include "vell_state.h"
@@ -198,9 +200,10 @@ void word_accept(void)
         Cell s = selected(i);
         array_push_copy(&w.removal, &s, sizeof s);
     }
-    std::qsort(w.removal.items, w.removal.count, sizeof(Cell), [](const void *a, const void *b) {
-        return int(static_cast<const Cell *>(a)->r) - int(static_cast<const Cell *>(b)->r);
-    });
+    // By row, top first; cells of a row keep their selection order (the
+    // order new letters are drawn in, as the rules core draws them).
+    Cell *removal_cells = array_item<Cell>(&w.removal, 0);
+    std::stable_sort(removal_cells, removal_cells + w.removal.count, [](const Cell &a, const Cell &b) { return a.r < b.r; });
     unsigned L = selection_length();
     line_shape shape = selection_line_shape();
     w.vertical = shape == LINE_VERTICAL && L >= 5;
@@ -276,6 +279,7 @@ void settle_after_word(void)
 void commit_after_word(void)
 {
     commit();
+    record_word_settled();
     if (game.action_mode) {
         turn_start();
     } else {

@@ -17,7 +17,12 @@ struct KnownPath {
     const char *file;
     char *path;
 };
-KnownPath known[] = {{PREFS_FILE, nullptr}, {SCORES_FILE, nullptr}, {SAVE_FILE, nullptr}};
+KnownPath known[] = {{PREFS_FILE, nullptr},
+                     {SCORES_FILE, nullptr},
+                     {SAVE_FILE, nullptr},
+                     {RECORD_FILE, nullptr},
+                     {STATS_FILE, nullptr},
+                     {STATS_DAMAGED_FILE, nullptr}};
 
 }  // namespace
 
@@ -40,4 +45,5 @@ const char *game_file_path(const char *file)
 void save_delete(void)
 {
     if (const char *path = game_file_path(SAVE_FILE)) delete_file(path);
+    if (const char *path = game_file_path(RECORD_FILE)) delete_file(path);
 }

@@ -3,8 +3,7 @@
 
 #include <SDL/SDL.h>
 
-
-
+#include "vell_args.h"
 #include "vell_board.h"
 #include "vell_daily.h"
 #include "vell_dict.h"
@@ -17,6 +16,7 @@
 #include "vell_store_prefs.h"
 #include "vell_store_save.h"
 #include "vell_store_scores.h"
+#include "vell_store_stats.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
 #include "zeb_movie_lang.h"
@@ -26,8 +26,10 @@
 #include "zeb_surface.h"
 #include "zeb_text.h"
 #include "zeb_wad.h"
+#include "zeb_video.h"
 
 Dictionary *vell_dictionary = nullptr;
+RulesDict vell_rules_dict;
 snd_id vell_not_a_word = {nullptr, SND_ID_NONE, 0};
 zeb_array vell_preload_surfaces = {0, 0, 0, nullptr};
 SurfaceEntry *vell_splash_surfaces[2] = {nullptr, nullptr};
@@ -110,7 +112,7 @@ void vell_load_data(void)
     SDL_RWops *stream = wad_stream(entry);
     if (!stream) zeb_fatal("Not found: %s", VELL_WORD_LIST);
     if (vell_dictionary) dict_free(vell_dictionary);
-    vell_dictionary = dict_load(stream);
+    vell_dictionary = dict_load(stream, &vell_rules_dict);
     SDL_RWclose(stream);
     board_layout();
 }
@@ -130,6 +132,12 @@ void vell_bind_movies(void)
 {
     if (game_methods->parent && game_methods->parent->bind_movies) game_methods->parent->bind_movies();
     board_bind();
+}
+
+void vell_load_scores(void)
+{
+    scores_load();
+    stats_load();
 }
 
 void vell_save_state(void)
@@ -167,8 +175,9 @@ void vell_methods_init(zeb_game_methods *table)
 {
     table->prepare = vell_prepare;
     table->title = vell_title;
+    table->parse_args = vell_parse_args;
     table->load_settings = prefs_load;
-    table->load_scores = scores_load;
+    table->load_scores = vell_load_scores;
     table->configure = vell_configure;
     table->load_data = vell_load_data;
     table->load_movies = vell_load_movies;
@@ -185,6 +194,9 @@ void vell_engine_install(void)
     snd_install();
     splash_install();
     zeb_online = zeb_online_calls{tnet_global_init, tnet_shutdown_sign_off, tnet_global_cleanup};
+    video_resized = prefs_save;
+    // Images are prepared when first shown, at the window's scale.
+    surface_defer_loads = true;
 }
 
 void vell_game_reset(void)

@@ -10,7 +10,7 @@
 //   configure    registers what the game loads itself: the splash's two
 //                images, the score digits (archive pattern VELL_SCORE_PATTERN),
 //                the not-a-word sound; names the window icon
-//   load_data    parent first; the word list into vell_dictionary
+//   load_data    parent first; the word list into vell_dictionary and vell_rules_dict
 //   load_movies  parent first; then the images registered by configure and,
 //                unless audio is off, the not-a-word sound
 //   bind_movies  parent first; the board's definitions and parameters
@@ -30,6 +30,7 @@
 
 struct zeb_game_methods;
 struct Dictionary;
+struct RulesDict;
 struct SurfaceEntry;
 
 // Set by vell-castle's entry when its command line holds "--daily".
@@ -60,6 +61,8 @@ void vell_load_movies(void);
 void vell_bind_movies(void);
 void vell_save_state(void);
 void vell_begin(void);
+// The high scores and the statistics, both read once at start-up.
+void vell_load_scores(void);
 
 // Allocator priming: `count` blocks of `size` bytes are allocated and freed
 // again before the first frame, so the pools hold them. Ends with {0, 0}.
@@ -71,6 +74,7 @@ extern const vell_pool_prime vell_pool_primes[];
 
 // What load_data and configure leave for the game.
 extern Dictionary *vell_dictionary;      // the word list, for the process's life
+extern RulesDict vell_rules_dict;        // the same word list in the rules' form
 extern snd_id vell_not_a_word;           // the not-a-word sound
 // Surfaces loaded after the movies (SurfaceEntry pointers, ZEB_PTR): the
 // score digits, in archive order.

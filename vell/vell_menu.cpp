@@ -9,17 +9,19 @@
 #include "vell_files.h"
 #include "vell_screen_options.h"
 #include "vell_screen_scores.h"
+#include "vell_screen_stats.h"
 #include "vell_state.h"
 #include "vell_store_save.h"
 #include "zeb_draw.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
+#include "zeb_platform.h"
 #include "zeb_main_loop.h"
 #include "zeb_movie.h"
 #include "zeb_movie_play.h"
 #include "zeb_screen.h"
 
-vell_menu_state vell_menu = {nullptr, nullptr, 0, nullptr, nullptr, {0, 0, 4, nullptr}};
+vell_menu_state vell_menu = {nullptr, nullptr, 0, nullptr, nullptr, {0, 0, 4, nullptr}, 0};
 void (*menu_game_open)(void) = nullptr;
 
 // ---------------------------------------------------------------------------
@@ -66,6 +68,32 @@ void command_castle_sound(void)
     array_push(&vell_menu.effects, m);
 }
 
+// A web link of the title menu. When no handler can be started, or the one
+// started ends with a failure within WEB_WATCH_MS (xdg-open finding no
+// browser), a note says so.
+constexpr uint32_t WEB_WATCH_MS = 10000;
+constexpr const char *NO_BROWSER_NOTE = "Web-No-Browser";
+
+void no_browser_note(void)
+{
+    if (vell_menu.prompt) return;
+    vell_menu.prompt = movie_instantiate(require_movie(NO_BROWSER_NOTE));
+    movie_start(vell_menu.prompt, &frame_clock);
+}
+
+void command_web(const char *tag)
+{
+    shell_failures_take();
+    if (!web_page_open(tag)) no_browser_note();
+    else vell_menu.web_watch_until = frame_clock.time + WEB_WATCH_MS;
+}
+
+void command_web_dialog_ok(void)
+{
+    if (vell_menu.prompt && vell_menu.prompt->name && !std::strcmp(vell_menu.prompt->name, NO_BROWSER_NOTE))
+        free_movie(&vell_menu.prompt);
+}
+
 struct menu_command_entry {
     const char *text;
     void (*run)(void);
@@ -77,9 +105,11 @@ constexpr menu_command_entry menu_commands[] = {
     {"backtogame/vellsplash", command_close},
     {"highscores/vellsplash", [] { scores_screen_open(0, 0); }},
     {"options/vellsplash", options_screen_open},
+    {"stats/vellsplash", stats_screen_open},
     {"intro-tilde", [] { tilde_toggle(TILDE_INTRO); }},
-    {"tumblygames/vellsplash", [] { web_page_open("vell-home"); }},
-    {"checkup/vellsplash", [] { web_page_open("vell-checkup"); }},
+    {"tumblygames/vellsplash", [] { command_web("vell-home"); }},
+    {"checkup/vellsplash", [] { command_web("vell-checkup"); }},
+    {"web-dialog-ok", command_web_dialog_ok},
     {"useSavedGame", command_use_saved},
     {"IntroMenu", command_decline_saved},
     {"sound/castle-sound", command_castle_sound},
@@ -166,6 +196,13 @@ void menu_event(SDL_Event *event)
 
 void menu_update(zeb_frame_state *fs)
 {
+    if (vell_menu.web_watch_until && fs->time <= vell_menu.web_watch_until) {
+        shell_reap(0);
+        if (shell_failures_take()) {
+            vell_menu.web_watch_until = 0;
+            no_browser_note();
+        }
+    }
     if (vell_menu.prompt) {
         movie_update(vell_menu.prompt, fs);
         return;

@@ -8,7 +8,8 @@
 //
 //   quit/vellsplash                        request_quit (saves, then quits)
 //   newgame/vellsplash, backtogame/vellsplash   close the menu
-//   options/vellsplash, highscores/vellsplash, tumblygames/vellsplash,
+//   options/vellsplash, highscores/vellsplash, stats/vellsplash,
+//   tumblygames/vellsplash,
 //   checkup/vellsplash, intro-tilde, useSavedGame, IntroMenu,
 //   sound/castle-sound                     their screens and actions
 //
@@ -34,11 +35,12 @@ constexpr const char *MENU_SAVED_PROMPT = "RETURNEDTOSAVED";
 
 struct vell_menu_state {
     Movie *movie;        // the menu movie instance, or none
-    Movie *prompt;       // the saved-game prompt, or none
+    Movie *prompt;       // the saved-game prompt or the no-browser note, or none
     int in_game;         // opened from the game screen
     zeb_screen *screen;  // the menu's screen while it is on the stack
     SavedGame *saved;    // the saved game to resume when the start menu closes
     zeb_array effects;   // sounds the menu's commands play
+    uint32_t web_watch_until;  // frame time until which a web link's handler is watched
 };
 extern vell_menu_state vell_menu;
 

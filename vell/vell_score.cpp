@@ -1,6 +1,8 @@
 // vell_score: word scores, the score displays and the bonus blocks.
 #include "vell_score.h"
 
+#include "rules.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -286,7 +288,7 @@ void bonuses_place(void)
     uint32_t pending = uint32_t(game.bonus_pending) < m ? uint32_t(game.bonus_pending) : m;
     if (on_board + pending > BONUS_BLOCKS_MAX) pending = BONUS_BLOCKS_MAX - on_board;
     for (uint32_t i = 0; i < pending; i++) {
-        uint32_t v = uint32_t(rand_int(int(total)));
+        uint32_t v = uint32_t(rules_rand_int(game.rules_rng, int(total)));
         unsigned kind = BONUS_KINDS - 1;
         for (unsigned k = 0; k + 1 < BONUS_KINDS; k++) {
             if (v < cum[k]) {

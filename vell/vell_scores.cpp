@@ -14,6 +14,8 @@
 #include "zeb_main_loop.h"
 #include "zeb_movie_lang.h"
 #include "zeb_movie_play.h"
+#include "zeb_surface.h"
+#include "zeb_xsdl.h"
 
 ScoreTable high_scores = {{0, 0, 8, nullptr}};
 
@@ -46,19 +48,71 @@ Movie *glyph(char c, float x, float y, int16_t z)
     return g;
 }
 
-// Letters and digits of text as glyphs from (x, y), one spacing apart;
+// Letters and digits of text as glyphs from (x, y), spaced by hs_step;
 // returns the x after the last character.
 float glyphs_into(zeb_array *out, const char *text, float x, float y, const RowParams &p)
 {
     for (const char *t = text; *t; t++) {
         char c = char(std::tolower(static_cast<unsigned char>(*t)));
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) array_push(out, glyph(c, x, y, p.z));
-        x += p.spacing;
+        x += hs_step(c, char(std::tolower(static_cast<unsigned char>(t[1]))), p.spacing);
     }
     return x;
 }
 
+// The width of the ink of a letter's "hs_" image (its columns holding any
+// visible pixel), measured once; 0 when it cannot be told.
+float hs_ink(char c)
+{
+    static float ink[26];
+    static bool measured[26];
+    if (c < 'a' || c > 'z') return 0;
+    int i = c - 'a';
+    if (!measured[i]) {
+        measured[i] = true;
+        char name[8];
+        std::snprintf(name, sizeof name, "hs_%c", c);
+        Movie *m = require_movie(name);
+        SDL_Surface *s = m->type == MOVIE_DISPLAY && m->display.surface ? m->display.surface->pixels : nullptr;
+        if (s && s->format->Amask) {
+            int first = -1, last = -1;
+            for (int x = 0; x < s->w; x++)
+                for (int y = 0; y < s->h; y++)
+                    if (pixel_get(s, x, y).a > 40) {
+                        if (first < 0) first = x;
+                        last = x;
+                        break;
+                    }
+            if (first >= 0) ink[i] = float(last - first + 1);
+        }
+    }
+    return ink[i];
+}
+
+// Half the room a character takes: a letter its ink and half the gap
+// between letters, anything else half the spacing.
+float hs_half(char c, float spacing, float gap)
+{
+    float ink = hs_ink(c);
+    return ink > 0 ? ink / 2 + gap / 2 : spacing / 2;
+}
+
 }  // namespace
+
+float hs_step(char a, char b, float spacing)
+{
+    // The gap that keeps a word about as long as at one spacing a letter:
+    // the spacing less the letters' mean ink.
+    static float mean = -1;
+    if (mean < 0) {
+        float sum = 0;
+        for (char c = 'a'; c <= 'z'; c++) sum += hs_ink(c);
+        mean = sum / 26;
+    }
+    if (mean <= 0) return spacing;
+    float gap = spacing - mean;
+    return hs_half(a, spacing, gap) + hs_half(b, spacing, gap);
+}
 
 // ---------------------------------------------------------------------------
 // The table

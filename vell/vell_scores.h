@@ -33,6 +33,12 @@ extern ScoreTable high_scores;
 // least SCORE_NO_RANK when it does not rank.
 uint32_t score_offer(uint32_t score);
 // Sorts the table, highest first (equal scores keep their order).
+// The distance between the centres of two "hs_" glyphs side by side, a then
+// b (b 0 after the last): letters stand their ink apart with one even gap
+// (a word about as long as at one spacing a letter), digits and the rest
+// one spacing.
+float hs_step(char a, char b, float spacing);
+
 void scores_sort(void);
 void scores_append(uint32_t score, const char *name, int action);
 void scores_clear(void);

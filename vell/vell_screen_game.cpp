@@ -21,6 +21,7 @@
 #include "vell_score.h"
 #include "vell_select.h"
 #include "vell_start.h"
+#include "vell_screen_stats.h"
 #include "vell_state.h"
 #include "zeb_draw.h"
 #include "zeb_game.h"
@@ -64,7 +65,7 @@ void csquare(unsigned k)
 
 void audio_toggle(void)
 {
-    if (audio_open) audio_on = !audio_on;
+    if (audio_open) audio_set(!audio_on);
     toggle_display_flip(AUDIO_TOGGLE);
     prefs_save();
 }
@@ -102,14 +103,15 @@ constexpr game_command_entry game_commands_table[] = {
     {"key-shield-clicked", RULE_PLAY, key_use},
     {"scrambler-shield-clicked", RULE_PLAY, scrambler_use},
     {"word-submit", RULE_PLAY, word_submit},
-    {"hints-toggle-on", RULE_HINTS, [] { hints_set(1); context_help_show(CONTEXT_HELP_FIRST_PLAY); }},
-    {"hints-toggle-off", RULE_HINTS, [] { hints_set(0); }},
-    {"disable-context-help", RULE_ANY, context_help_disable},
+    {"hints-toggle-on", RULE_HINTS, [] { hints_set(1); prefs_write(); context_help_show(CONTEXT_HELP_FIRST_PLAY); }},
+    {"hints-toggle-off", RULE_HINTS, [] { hints_set(0); prefs_write(); }},
+    {"disable-context-help", RULE_ANY, [] { context_help_disable(); prefs_write(); }},
     {"continue-context-help", RULE_ANY, context_help_continue},
     {"audio-toggle", RULE_IDLE, audio_toggle},
     {"nextlevel/castlecomplete", RULE_ANY, castle_next},
     {"game-over", RULE_ANY, game_over},
     {"continue/game-over-dialog", RULE_ANY, game_over_continue},
+    {"stats/game-over-dialog", RULE_ANY, [] { if (game.game_over_dialog) stats_screen_open(); }},
     {"sound/castle-sound", RULE_ANY, [] { play_sound_effect("%castle-sound"); }},
     {"sound/castle-comp-sound", RULE_ANY, [] { play_sound_effect("%castle-comp-sound"); }},
     {"tnet_icon_clicked", RULE_ANY, tnet_icon_clicked},
@@ -252,6 +254,7 @@ void game_update(zeb_frame_state *fs)
     possible_score_update();
     score_lists_update();
     turn_tick();
+    game_over_resume();
     game_lists_prune();
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "vell_args.h"
 #include "vell_extras.h"
 #include "vell_state.h"
 #include "vell_store_prefs.h"
@@ -27,6 +28,7 @@ struct OptionsScreen {
     Movie *audio;
     Movie *hints;
     Movie *action;       // made while the action mode is chosen
+    Movie *hint_slow;    // made while slow hints are chosen
 };
 OptionsScreen screen = {};
 
@@ -43,12 +45,13 @@ void mark_show(Movie *m, int on)
     else movie_stop(m);
 }
 
-void action_mark_set(int on)
+// The marks made only while their option is on.
+void mark_set(Movie **slot, const char *name, int on)
 {
-    held_free(&screen.action);
+    held_free(slot);
     if (on) {
-        screen.action = mark_make("CHECKACTION");
-        movie_start(screen.action, &frame_clock);
+        *slot = mark_make(name);
+        movie_start(*slot, &frame_clock);
     }
 }
 
@@ -57,11 +60,13 @@ void toggle_fullscreen(void)
     SDL_Surface *s = SDL_GetVideoSurface();
     video_change(s ? s->w : 800, s ? s->h : 600, 0, !zeb_full_screen);
     mark_show(screen.fullscreen, zeb_full_screen);
+    // The player's own choice, saved from now on whatever the command line said.
+    vell_args.full_screen = 0;
 }
 
 void toggle_audio(void)
 {
-    if (audio_open) audio_on = !audio_on;
+    if (audio_open) audio_set(!audio_on);
     mark_show(screen.audio, audio_on);
     toggle_display_flip(AUDIO_TOGGLE);
 }
@@ -76,7 +81,13 @@ void toggle_hints(void)
 void toggle_action(void)
 {
     prefs.action = !prefs.action;
-    action_mark_set(prefs.action);
+    mark_set(&screen.action, "CHECKACTION", prefs.action);
+}
+
+void toggle_hint_speed(void)
+{
+    prefs.hint_slow = !prefs.hint_slow;
+    mark_set(&screen.hint_slow, "CHECKHINTSLOW", prefs.hint_slow);
 }
 
 void accept(void)
@@ -92,7 +103,8 @@ void options_update(zeb_frame_state *fs)
         options_screen_close();
         return;
     }
-    Movie *marks[] = {screen.fullscreen, screen.audio, screen.hints, tilde_movie(TILDE_OPTIONS), screen.action};
+    Movie *marks[] = {screen.fullscreen, screen.audio,  screen.hints, tilde_movie(TILDE_OPTIONS),
+                      screen.action,     screen.hint_slow};
     for (Movie *m : marks) movie_update(m, fs);
 }
 
@@ -102,6 +114,7 @@ void options_draw(SurfaceEntry *target)
     for (Movie *m : {screen.movie, screen.fullscreen, screen.audio, screen.hints})
         if (m) movie_draw_at(m, target, cx, cy);
     movie_draw(screen.action, target);
+    movie_draw(screen.hint_slow, target);
     movie_draw(tilde_movie(TILDE_OPTIONS), target);
 }
 
@@ -127,6 +140,7 @@ int options_command(const char *cmd)
         {"toggle-audio/options", toggle_audio},
         {"toggle-hints/options", toggle_hints},
         {"toggle-action/options", toggle_action},
+        {"toggle-hintspeed/options", toggle_hint_speed},
         {"options-tilde", [] { tilde_toggle(TILDE_OPTIONS); }},
         {"accept/options", accept},
     };
@@ -154,7 +168,8 @@ void options_screen_open(void)
     mark_show(screen.fullscreen, zeb_full_screen);
     mark_show(screen.audio, audio_on);
     mark_show(screen.hints, game.hints_on);
-    action_mark_set(prefs.action);
+    mark_set(&screen.action, "CHECKACTION", prefs.action);
+    mark_set(&screen.hint_slow, "CHECKHINTSLOW", prefs.hint_slow);
     screen_push(screen_new(handler_new(options_event, options_update, options_draw, options_report)));
 }
 
@@ -164,6 +179,7 @@ void options_screen_close(void)
     screen.up = 0;
     held_free(&screen.movie);
     held_free(&screen.action);
+    held_free(&screen.hint_slow);
     screen_pop();
 }
 

@@ -1,7 +1,7 @@
 // vell_screen_options: the options screen.
 //
-// "VELLOPTIONS" with four check marks: full screen, sound, hints (made once
-// and kept for the process) and the action mode of new games. Its buttons
+// "VELLOPTIONS" with five check marks: full screen, sound, hints (made once
+// and kept for the process), the action mode of new games and slow hints. Its buttons
 // report the toggles; "accept/options", Escape or Space write the
 // preferences and close it.
 #pragma once

@@ -1,6 +1,9 @@
 // vell_select: the letter supply and the player's selection.
 #include "vell_select.h"
 
+#include "rules.h"
+#include "vell_record.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -112,11 +115,11 @@ unsigned letter_for_value(unsigned n)
 Movie *letter_draw(int bonus_chance)
 {
     unsigned total = letter_total();
-    unsigned n = unsigned(rand_int(int(total)));
+    unsigned n = unsigned(rules_rand_int(game.rules_rng, int(total)));
     unsigned i = letter_for_value(n);
     if (bonus_chance && game.slidey_pending == 0 && game.bonus_pending == 0) {
         float d = float(param_dur("%Boner-Any-Odds"));
-        if (rand_float(d) <= 1.0f) game.bonus_pending++;
+        if (rules_rand_float(game.rules_rng, d) <= 1.0f) game.bonus_pending++;
     }
     return letter_definition(i);
 }
@@ -255,6 +258,7 @@ void word_submit(void)
     if (game.selection.count == 0) return;
     char word[32];
     if (selection_word(word, sizeof word) > 0 && word_validate(1)) {
+        record_word(array_item<Cell>(&game.selection, 0), game.selection.count);
         word_accept();
         selection_clear();
         bottom_letters_clear();
@@ -262,10 +266,20 @@ void word_submit(void)
         if (game.action_mode) turn_start();
         return;
     }
+    // Refused: a soft sound and the reason where the word would score; the
+    // selection stays for the player to extend.
     not_a_word_sound();
-    bottom_letters_clear();
-    game.possible_score = 0;
-    selection_clear();
+    word_rejected_show(selection_word(word, sizeof word) < 3 ? "Word-Too-Short" : "Word-Not-A-Word");
+}
+
+void word_rejected_show(const char *reason)
+{
+    constexpr const char *REASONS[] = {"Word-Too-Short", "Word-Not-A-Word"};
+    for (const char *name : REASONS) movie_list_remove(&game.effect_movies, name);
+    array_compact(&game.effect_movies);
+    Movie *m = movie_instantiate(require_movie(reason));
+    m->body.pos = m->body.cur_pos = param_pos("%Word-Rejected-Position");
+    play_effect(m);
 }
 
 void not_a_word_sound(void)

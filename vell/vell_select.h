@@ -62,3 +62,6 @@ void reversed_words_set(int on);
 void submit_display_update(int valid);
 // Plays the not-a-word sound when the mixer is open and audio is on.
 void not_a_word_sound(void);
+// Shows why a submitted word was refused ("Word-Too-Short" or
+// "Word-Not-A-Word") in the word's worth box for about a second.
+void word_rejected_show(const char *reason);

@@ -1,6 +1,8 @@
 // vell_start: starting a new game or resuming a saved one.
 #include "vell_start.h"
 
+#include "vell_record.h"
+
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_castle.h"
@@ -45,6 +47,7 @@ void game_start(SavedGame *saved)
     game.bars_pending = 0;
     played_words_clear();
     castle_number_reset();
+    game.game_over_waiting = 0;
 
     game.score = saved ? saved->words[SAVE_W_SCORE] : 0;
     game.castle = saved ? saved->words[SAVE_W_CASTLE] : 0;
@@ -79,8 +82,24 @@ void game_start(SavedGame *saved)
 
     // With "--seed" the first new board depends on the seed alone, not on how
     // many random numbers the splash and the menu drew before it.
-    if (daily.active) zeb_rand_seed(daily_seed(daily.date));
-    else if (!saved && zeb_seed_given && !game.dealt) zeb_rand_seed(zeb_seed);
+    // The rules draw from a generator of their own (letters, bonuses, slidey
+    // blocks, shields, scrambled letters), seeded per game: the daily castle
+    // from the day's seed, with "--seed" the first new game from the seed,
+    // every other game from a seed the movies' generator draws. The same seed
+    // and moves give the same game.
+    uint32_t seed;
+    if (daily.active) {
+        seed = daily_seed(daily.date);
+        zeb_rand_seed(seed);
+    } else if (!saved && zeb_seed_given && !game.dealt) {
+        seed = zeb_seed;
+        zeb_rand_seed(seed);
+    } else {
+        seed = uint32_t(zeb_rand()) << 15 ^ uint32_t(zeb_rand());
+    }
+    game.rules_rng = seed;
+    if (saved) record_resume(saved, &game.rules_rng);
+    else record_new(seed, game.action_mode != 0, game.reversed_words != 0);
     if (!saved) game.dealt = 1;
     for (unsigned c = 0; c < BOARD_COLUMNS; c++)
         for (unsigned r = 0; r < BOARD_ROWS; r++) {

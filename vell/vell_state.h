@@ -113,6 +113,7 @@ struct GameState {
     uint32_t game_start_time;
     pause_state pause;
     int in_progress;
+    int game_over_waiting;       // a "game-over" came while a dialog or pause was up
     int reversed_words;
     int castle_number_allowed;
     uint32_t castle_shown;       // the castle whose number the digits show
@@ -126,6 +127,8 @@ struct GameState {
     zeb_array slide_holes;       // Cell records: the empty cells a slide-off refill fills
     zeb_array bottom_letters;    // Movie pointers
     uint32_t saved_extra;        // kept only to be written back
+    uint32_t rules_rng;          // the rules' random generator: letters, bonuses, slidey blocks, shields
+    uint16_t scramble_codes[BOARD_CELLS];  // the letters a scramble in progress deals
     int dealt;                   // a new game's board has been dealt in this process
     // Held movies.
     Movie *background, *progress_meter, *submit_button;

@@ -5,12 +5,14 @@
 
 #include <SDL/SDL.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
 #include "vell_store_prefs.h"
 #include "vell_tnet_codec.h"
+#include "zeb_main_loop.h"
 
 int tnet_network_ok = 0;
 tnet_client *tnet_game_client = nullptr;
@@ -36,6 +38,8 @@ namespace {
 // request and never answers ends the transfer about 10 s after it started.
 constexpr long CONNECT_TIMEOUT_MS = 5000;
 constexpr long LOW_SPEED_TIME_S = 5;
+// The sign-off's wait when a termination signal ends the game.
+constexpr auto SIGNAL_SIGN_OFF_LIMIT = std::chrono::seconds(1);
 // Answers larger than this are not the service's: the transfer is cut off.
 constexpr uint32_t ANSWER_MAX = 1u << 20;
 
@@ -388,12 +392,15 @@ void tnet_shutdown_sign_off(void)
     tnet_queue_clear(c);
     tnet_sign_off(c);
     tnet_pump(c);
-    for (int round = 0; round < 5 && tnet_busy(c); round++) {
-        for (int i = 0; i < 16 && tnet_busy(c); i++) {
+    // Ending on a termination signal, the whole wait is cut to a second.
+    const auto start = std::chrono::steady_clock::now();
+    auto late = [&] { return zeb_quit_signal && std::chrono::steady_clock::now() - start >= SIGNAL_SIGN_OFF_LIMIT; };
+    for (int round = 0; round < 5 && tnet_busy(c) && !late(); round++) {
+        for (int i = 0; i < 16 && tnet_busy(c) && !late(); i++) {
             tnet_wait(c, 20);
             tnet_pump(c);
         }
-        if (tnet_busy(c)) SDL_Delay(1000);
+        for (int slice = 0; slice < 20 && tnet_busy(c) && !late(); slice++) SDL_Delay(50);
     }
     tnet_client_free(c);
     tnet_game_client = nullptr;

@@ -119,7 +119,7 @@ zcat "$root/usr/share/doc/vell-castle/changelog.gz" | head -n 1 | grep -q "^vell
 xvfb_start 800x600x24 || fail "Xvfb did not start"
 mkdir -p "$work/elsewhere" "$work/home"
 (cd "$work/elsewhere" && HOME=$work/home XDG_DATA_HOME=$work/home SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    exec "$root/usr/games/vell-castle" -w --wad "$root/usr/share/vell-castle/data.wad") 2>"$work/stderr" &
+    exec "$root/usr/games/vell-castle" -w -geom 800x600 --wad "$root/usr/share/vell-castle/data.wad") 2>"$work/stderr" &
 game_pid=$!
 timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null ||
     fail "no game window: $(head -c 500 "$work/stderr")"

@@ -30,7 +30,7 @@ trap cleanup EXIT
 
 xvfb_start 800x600x24 || fail "Xvfb did not start"
 
-(cd "$bin" && HOME=$work SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./vell-castle -w) 2>"$work/stderr" &
+(cd "$bin" && HOME=$work SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./vell-castle -w -geom 800x600) 2>"$work/stderr" &
 game_pid=$!
 timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null || fail "no game window"
 
@@ -58,9 +58,9 @@ await splash "d > 0.05 && s < 0.02" 40
 await title-menu "d > 0.05 && s > 0.15" 60
 sleep 1  # the buttons' entrance
 
-# Quit: the plaque centred on (200, 457) in the title menu, pressed and
+# Quit: the plaque centred on (200, 485) in the title menu, pressed and
 # released a moment apart as a hand does.
-xdotool mousemove 200 457
+xdotool mousemove 200 485
 sleep 0.3
 xdotool mousedown 1
 sleep 0.15

@@ -40,7 +40,7 @@ printf 'new\nshot %s\n' "$work/play.png" |
 xvfb_start 800x600x24 || fail "Xvfb did not start"
 
 (cd "$bin" && HOME=$work XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    exec ./vell-castle -w --seed 5) >"$work/stdout" 2>"$work/stderr" &
+    exec ./vell-castle -w -geom 800x600 --seed 5) >"$work/stdout" 2>"$work/stderr" &
 game_pid=$!
 timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null || fail "no game window"
 

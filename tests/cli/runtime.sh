@@ -30,7 +30,7 @@ run_game() {
 }
 
 run_game -h
-check "-h exits 0 at once, silently" "$([ $rc = 0 ] && [ -z "$out$err" ]; echo $?)"
+check "-h prints the usage and exits 0 at once" "$([ $rc = 0 ] && [ -z "$err" ] && grep -q '^usage: vell-castle' <<<"$out"; echo $?)"
 run_game -w --help
 check "--help after other options exits 0" "$([ $rc = 0 ]; echo $?)"
 
@@ -39,10 +39,14 @@ run_game -w
 check "no data.wad: error report, abnormal end" \
     "$([ $rc -ge 128 ] && [ $rc != 137 ] && grep -Eq "$wad_error" <<<"$err"; echo $?)"
 run_game -w --no-such-option -W x
-check "unknown arguments are ignored" "$([ $rc -ge 128 ] && grep -Eq "$wad_error" <<<"$err"; echo $?)"
+check "an unknown argument: the usage on standard error, status 2" \
+    "$([ $rc = 2 ] && [ -z "$out" ] && grep -q '^usage: vell-castle' <<<"$err"; echo $?)"
+run_game -w -geom
+check "-geom without its value: the usage on standard error, status 2" \
+    "$([ $rc = 2 ] && grep -q '^usage: vell-castle' <<<"$err"; echo $?)"
 
 geom_error='^Error: bad format for -geom\. use WxHxBpp, or WxH\. Example: 800x600x16 \(in function '
-for args in "-geom x600" "-geom 800" "-w -geom"; do
+for args in "-geom x600" "-geom 800"; do
     # shellcheck disable=SC2086
     run_game $args
     check "$args: -geom error, abnormal end" \

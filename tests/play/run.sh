@@ -21,6 +21,7 @@
 #                  it the preferences turn hints off, so that the panels do
 #                  not pause play in scripts about other rules
 #   #!> TEXT       standard error must contain TEXT
+#   #timeout S     the run must end within S seconds (it is killed then)
 # @WORK in the script stands for a scratch folder of the run.
 set -u
 bin=$1 wad=$2 script=$3
@@ -37,6 +38,7 @@ if grep -q '^#=' "$script"; then
 fi
 seed=$(sed -n 's/^#seed \([0-9][0-9]*\).*/\1/p' "$script" | head -n 1)
 want_status=$(sed -n 's/^#status \([0-9][0-9]*\).*/\1/p' "$script" | head -n 1)
+limit=$(sed -n 's/^#timeout \([0-9][0-9]*\).*/\1/p' "$script" | head -n 1)
 sed "s#@SAVE#$work/fixture.save#g; s#@WORK#$work#g" "$script" > "$work/script"
 mkdir -p "$work/data/vell-castle"
 grep -q '^#hints' "$script" || printf 'pref-hints=false\n' > "$work/data/vell-castle/vm.cnf"
@@ -44,7 +46,7 @@ if grep -q '^#saved' "$script"; then cp "$work/fixture.save" "$work/data/vell-ca
 sed -n 's/^#data \([^ ]*\) \(.*\)$/\1 \2/p' "$script" | while read -r file line; do
     printf '%s\n' "$line" >> "$work/data/vell-castle/$file"
 done
-"$bin/vell-play" --wad "$wad" --data-dir "$work/data" --seed "${seed:-1}" "$work/script" \
+timeout -s KILL "${limit:-600}" "$bin/vell-play" --wad "$wad" --data-dir "$work/data" --seed "${seed:-1}" "$work/script" \
     > "$work/out" 2> "$work/err"
 status=$?
 
@@ -55,6 +57,7 @@ fail() {
     exit 1
 }
 
+[ "$status" = 137 ] && fail "killed: still running after ${limit:-600} s"
 [ "$status" = "${want_status:-0}" ] || fail "exit status $status, expected ${want_status:-0}"
 sed -n 's/^#\([>~]\) \{0,1\}/\1/p' "$script" > "$work/expected"
 awk -v expected="$work/expected" '

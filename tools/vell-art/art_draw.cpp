@@ -7,13 +7,32 @@
 #include <cmath>
 #include <vector>
 
+static int scale_factor = 1;
+
+void art_set_scale(int k) { scale_factor = k < 1 ? 1 : k; }
+
+int art_scale(void) { return scale_factor; }
+
 Canvas canvas_new(int w, int h) {
   Canvas c;
   c.w = w;
   c.h = h;
-  c.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  c.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * scale_factor, h * scale_factor);
+  cairo_surface_set_device_scale(c.surface, scale_factor, scale_factor);
   c.cr = cairo_create(c.surface);
   return c;
+}
+
+Canvas canvas_like(cairo_surface_t *target) {
+  return canvas_new(cairo_image_surface_get_width(target) / scale_factor,
+                    cairo_image_surface_get_height(target) / scale_factor);
+}
+
+cairo_surface_t *art_read_png(const std::string &path) {
+  cairo_surface_t *img = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS)
+    cairo_surface_set_device_scale(img, scale_factor, scale_factor);
+  return img;
 }
 
 void canvas_free(Canvas &c) {
@@ -104,7 +123,7 @@ void surface_modulate(cairo_surface_t *s, const std::function<double(int, int)> 
       uint32_t p = row[x];
       uint32_t a = p >> 24;
       if (!a) continue;
-      double k = f(x, y);
+      double k = f(x / scale_factor, y / scale_factor);
       auto ch = [&](int shift) {
         double v = ((p >> shift) & 255) * k;
         if (v > a) v = a;
@@ -119,6 +138,7 @@ void surface_modulate(cairo_surface_t *s, const std::function<double(int, int)> 
 
 void surface_blur(cairo_surface_t *s, int radius) {
   if (radius <= 0) return;
+  radius *= scale_factor;
   cairo_surface_flush(s);
   int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   int stride = cairo_image_surface_get_stride(s);
@@ -157,9 +177,7 @@ void surface_blur(cairo_surface_t *s, int radius) {
 }
 
 void draw_shadow(cairo_t *cr, const cairo_path_t *path, Rgba c, double dx, double dy, int blur) {
-  cairo_surface_t *target = cairo_get_target(cr);
-  int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
-  Canvas tmp = canvas_new(w, h);
+  Canvas tmp = canvas_like(cairo_get_target(cr));
   cairo_translate(tmp.cr, dx, dy);
   cairo_append_path(tmp.cr, path);
   set_rgba(tmp.cr, rgba_alpha(c, 1));
@@ -199,8 +217,7 @@ void draw_bevel(cairo_t *cr, const cairo_path_t *path, Rgba light, Rgba dark, do
 }
 
 void draw_glow(cairo_t *cr, const cairo_path_t *path, Rgba c, double w, int blur) {
-  cairo_surface_t *target = cairo_get_target(cr);
-  Canvas tmp = canvas_new(cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+  Canvas tmp = canvas_like(cairo_get_target(cr));
   cairo_append_path(tmp.cr, path);
   set_rgba(tmp.cr, rgba_alpha(c, 1));
   cairo_set_line_width(tmp.cr, w);

@@ -19,7 +19,19 @@ struct Canvas {
   int w = 0, h = 0;
 };
 
+// The art scale: every canvas is drawn with k device pixels per unit (1 for
+// the images at their design size, 2 for the set drawn at twice it). Sizes,
+// coordinates, line widths, blur radii and noise stay in design units.
+void art_set_scale(int k);
+int art_scale(void);
+
+// A canvas of w by h design units (w * k by h * k pixels).
 Canvas canvas_new(int w, int h);
+// A canvas the size of that surface.
+Canvas canvas_like(cairo_surface_t *target);
+// A PNG drawn at the current scale (by an earlier image of the same run),
+// placed in design units; check cairo_surface_status.
+cairo_surface_t *art_read_png(const std::string &path);
 void canvas_free(Canvas &c);
 
 void set_rgba(cairo_t *cr, Rgba c);
@@ -39,9 +51,11 @@ double art_hash01(int x, int y, uint32_t seed);
 
 void path_round_rect(cairo_t *cr, double x, double y, double w, double h, double r);
 
-// Multiplies the colour of every pixel by f(x, y) (alpha unchanged).
+// Multiplies the colour of every pixel by f(x, y) (alpha unchanged); x and y
+// are design units (each unit's k by k pixels share one value).
 void surface_modulate(cairo_surface_t *s, const std::function<double(int, int)> &f);
-// Box blur of all four channels, three passes (close to a Gaussian).
+// Box blur of all four channels, three passes (close to a Gaussian); the
+// radius is in design units.
 void surface_blur(cairo_surface_t *s, int radius);
 
 // Fills a copied path with a soft shadow of colour c, offset by (dx, dy).

@@ -178,6 +178,13 @@ bool art_parse_args(const char *tool, int argc, char **argv, ArtArgs &args) {
       args.preview = argv[++i];
     else if (a == "--desktop" && i + 1 < argc)
       args.desktop = argv[++i];
+    else if (a == "--scale" && i + 1 < argc) {
+      args.scale = atoi(argv[++i]);
+      if (args.scale != 1 && args.scale != 2) {
+        args.outdir.clear();
+        break;
+      }
+    }
     else if (a[0] == '-' || !args.outdir.empty()) {
       args.outdir.clear();
       break;
@@ -185,6 +192,6 @@ bool art_parse_args(const char *tool, int argc, char **argv, ArtArgs &args) {
       args.outdir = a;
   }
   if (!args.outdir.empty()) return true;
-  fprintf(stderr, "usage: %s [--src DATADIR] [--preview DIR] [--desktop DIR] OUTDIR\n", tool);
+  fprintf(stderr, "usage: %s [--src DATADIR] [--preview DIR] [--desktop DIR] [--scale 1|2] OUTDIR\n", tool);
   return false;
 }

@@ -57,5 +57,6 @@ struct ArtParams {
 // the usage line for `tool`) when the arguments do not fit.
 struct ArtArgs {
   std::string src, preview, desktop, outdir;
+  int scale = 1;  // --scale K: pixels per design unit (1 or 2)
 };
 bool art_parse_args(const char *tool, int argc, char **argv, ArtArgs &args);

@@ -1,13 +1,16 @@
 // vell-art: draws every image of the game from the readable sources in
 // data/art (palette, image list, castle parts) and data/fonts (typefaces).
 //
-//   vell-art [--src DATADIR] [--preview DIR] [--desktop DIR] OUTDIR
+//   vell-art [--src DATADIR] [--preview DIR] [--desktop DIR] [--scale 1|2] OUTDIR
 //
 // Each "image PATH W H PAINTER key=value..." line of data/art/images.txt
 // becomes OUTDIR/PATH. "preview" lines have the same form but are written only
 // with --preview, into DIR: they compose whole screens for judging the look
 // and are not part of the archive. "desktop" lines (the icons of the installed
-// game) are written only with --desktop, into DIR.
+// game) are written only with --desktop, into DIR. With --scale 2 every image
+// is drawn at twice its listed size from the same shapes (the archive's set
+// for large windows, under 2x/); desktop icons are drawn at their own sizes
+// only, so --desktop is ignored then.
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -54,6 +57,8 @@ int main(int argc, char **argv) {
   ArtArgs args;
   if (!art_parse_args("vell-art", argc, argv, args)) return 2;
   const std::string &src = args.src, &preview = args.preview, &outdir = args.outdir;
+  art_set_scale(args.scale);
+  if (args.scale != 1) args.desktop.clear();
 
   ArtContext ctx;
   ctx.outdir = outdir;

@@ -283,7 +283,7 @@ void paint_board_sample(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
     for (int row = 0; row < 10; row++) {
       char letter = common[static_cast<size_t>(art_hash01(col, row, seed) * 37)];
       std::string path = ctx.outdir + "/img/blocks/ltr-" + std::string(1, letter) + ".png";
-      cairo_surface_t *img = cairo_image_surface_create_from_png(path.c_str());
+      cairo_surface_t *img = art_read_png(path);
       if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) p.fail("cannot read " + path);
       cairo_set_source_surface(c.cr, img, x0 + col * pitch, y0 + row * pitch);
       cairo_paint(c.cr);

@@ -8,8 +8,7 @@
 void stone_block(cairo_t *cr, double x, double y, double w, double h, Rgba base, double radius, uint32_t seed) {
   path_round_rect(cr, x, y, w, h, radius);
   cairo_path_t *shape = cairo_copy_path(cr);
-  cairo_surface_t *target = cairo_get_target(cr);
-  Canvas body = canvas_new(cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+  Canvas body = canvas_like(cairo_get_target(cr));
   cairo_append_path(body.cr, shape);
   set_linear(body.cr, x, y, rgba_scale(base, 1.12), x + w, y + h, rgba_scale(base, 0.86));
   cairo_fill(body.cr);
@@ -413,11 +412,20 @@ void paint_iron_ring(Canvas &c, const ArtParams &p, const ArtContext &) {
 void paint_bonus(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
   cairo_t *cr = c.cr;
   Rgba gold = p.color("color", "gold");
-  // Gold inlay along the block's rim.
+  // Gold inlay along the block's rim; triple bonuses have two lines of it,
+  // so that they differ from the doubles by more than the coin's small digit.
   path_round_rect(cr, 1.5, 1.5, c.w - 3, c.h - 3, 3);
   set_rgba(cr, rgba_scale(gold, 1.1));
   cairo_set_line_width(cr, 2.2);
   cairo_stroke(cr);
+  if (p.num("rims", 1) >= 2) {
+    // The second line is the dark gold, which stands out from the block's
+    // sandstone in lightness too.
+    path_round_rect(cr, 4.5, 4.5, c.w - 9, c.h - 9, 2);
+    set_rgba(cr, p.color("inner", "gold-dark"));
+    cairo_set_line_width(cr, 1.3);
+    cairo_stroke(cr);
+  }
   // A gold coin in the lower right corner carrying the bonus.
   double r = p.num("coin-r", c.w * 0.25);
   double cx = c.w - r - 0.5, cy = c.h - r - 0.5;
@@ -514,23 +522,41 @@ void paint_shield(Canvas &c, const ArtParams &p, const ArtContext &) {
   Rgba col = p.color("color", key ? "gold" : "scrambler");
   if (glow) {
     // A ring of light around a block, with the emblem small in the corner.
+    // The two kinds differ in shape as well as colour, for players who do
+    // not tell the colours apart: the key's ring is whole, the scrambler's
+    // broken into dashes, and each corner shield carries its own emblem.
     double m = p.num("margin", 4);
     path_round_rect(cr, m, m, c.w - 2 * m, c.h - 2 * m, 5);
     cairo_path_t *ring = cairo_copy_path(cr);
     cairo_new_path(cr);
-    draw_glow(cr, ring, rgba_alpha(col, 0.9), 3, 2);
+    draw_glow(cr, ring, rgba_alpha(col, key ? 0.9 : 0.6), 3, 2);
     cairo_append_path(cr, ring);
     set_rgba(cr, rgba_scale(col, 1.3));
-    cairo_set_line_width(cr, 1.5);
+    if (key) {
+      cairo_set_line_width(cr, 1.5);
+    } else {
+      const double dash[] = {4.5, 3.5};
+      cairo_set_dash(cr, dash, 2, 0);
+      cairo_set_line_width(cr, 2.2);
+    }
     cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
     cairo_path_destroy(ring);
-    double s = c.w * 0.34;
-    shield_path(cr, m - 1, m - 1, s * 0.85, s);
+    double s = c.w * 0.42;
+    shield_path(cr, m - 2, m - 2, s * 0.85, s);
     set_rgba(cr, rgba_scale(col, 0.8));
     cairo_fill_preserve(cr);
     set_rgba(cr, p.color("edge", "ink"));
     cairo_set_line_width(cr, 0.8);
     cairo_stroke(cr);
+    double ex = m - 2 + s * 0.425, ey = m - 2 + s * 0.45;
+    if (key)
+      key_shape(cr, ex, ey, s * 0.62);
+    else
+      scrambler_shape(cr, ex, ey, s * 0.7);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    set_rgba(cr, p.color("emblem", "#fffdf4"));
+    cairo_fill(cr);
     return;
   }
   double m = c.w * 0.06;

@@ -454,7 +454,7 @@ void paint_compose(Canvas &c, const ArtParams &p, const ArtContext &ctx) {
     parts >> path >> x >> y;
     if (!(parts >> alpha)) alpha = 1;
     if (path.empty()) continue;
-    cairo_surface_t *img = cairo_image_surface_create_from_png((ctx.outdir + "/" + path).c_str());
+    cairo_surface_t *img = art_read_png(ctx.outdir + "/" + path);
     if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) p.fail("cannot read layer " + path + " (draw it first)");
     cairo_set_source_surface(c.cr, img, x, y);
     cairo_paint_with_alpha(c.cr, alpha);

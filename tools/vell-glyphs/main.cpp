@@ -1,11 +1,12 @@
 // vell-glyphs: renders the glyph images of the game's typeface and writes the
 // glyph-set movie files that map each character to its image.
 //
-//   vell-glyphs [--src DATADIR] [--preview DIR] OUTDIR
+//   vell-glyphs [--src DATADIR] [--preview DIR] [--scale 1|2] OUTDIR
 //
 // Reads DATADIR/fonts/fonts.txt and DATADIR/art/palette.txt. For every
 // "glyphset" line it writes OUTDIR/img/fonts/FOLDER/XX.png for each printable
-// character XX (two hex digits) and OUTDIR/mvs/fonts/FOLDER.vud.
+// character XX (two hex digits) and OUTDIR/mvs/fonts/FOLDER.vud. With
+// --scale 2 it writes only the images, drawn at twice the size.
 //
 // With --preview, DIR/glyphs-NAME.png shows a sample text laid out the way
 // the engine lays out display-text movies, for judging the look.
@@ -91,6 +92,8 @@ bool write_set(GlyphSet &set, const ArtParams &p, const std::string &outdir, std
   // Baseline placed so that the ascent-descent box is centred vertically.
   double base_y = h / 2.0 + (fe.ascent - fe.descent) / 2;
 
+  // The layout is in design units: the set drawn at twice the size shares
+  // the movie of the set at the design size and writes only images.
   std::string movie_rel = "mvs/fonts/" + set.folder + ".vud";
   std::string text = "/** " + set.name + ": " + set.font.family + " at " + std::to_string(static_cast<int>(set.size)) +
                      " px, " + set.style + " style. Drawn by vell-glyphs; edit data/fonts/fonts.txt, not this file. */\n";
@@ -111,6 +114,7 @@ bool write_set(GlyphSet &set, const ArtParams &p, const std::string &outdir, std
     text += "    -ascii-0x" + std::string(hex) + " display { -f " + rel + " }\n";
   }
   text += "}\n";
+  if (art_scale() != 1) return true;
   std::string full = outdir + "/" + movie_rel;
   if (!art_make_dirs(full.substr(0, full.rfind('/')))) {
     err = "cannot create folder for " + full;
@@ -143,10 +147,10 @@ bool write_preview(const GlyphSet &set, const std::string &outdir, const std::st
       if (code < FIRST_CHAR || code > LAST_CHAR) continue;
       char rel[64];
       snprintf(rel, sizeof rel, "img/fonts/%s/%02x.png", set.folder.c_str(), code);
-      cairo_surface_t *img = cairo_image_surface_create_from_png((outdir + "/" + rel).c_str());
+      cairo_surface_t *img = art_read_png(outdir + "/" + rel);
       double cx = 10 + (i + 0.5) * set.advance, cy = 10 + (r + 0.5) * set.line;
-      cairo_set_source_surface(c.cr, img, std::round(cx - cairo_image_surface_get_width(img) / 2.0),
-                               std::round(cy - cairo_image_surface_get_height(img) / 2.0));
+      cairo_set_source_surface(c.cr, img, std::round(cx - cairo_image_surface_get_width(img) / art_scale() / 2.0),
+                               std::round(cy - cairo_image_surface_get_height(img) / art_scale() / 2.0));
       cairo_paint(c.cr);
       cairo_surface_destroy(img);
     }
@@ -162,6 +166,7 @@ int main(int argc, char **argv) {
   ArtArgs args;
   if (!art_parse_args("vell-glyphs", argc, argv, args)) return 2;
   const std::string &src = args.src, &preview = args.preview, &outdir = args.outdir;
+  art_set_scale(args.scale);
   std::vector<ArtLine> fonts, palette_lines;
   ArtPalette palette;
   std::string err;

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_daily.h"
+#include "vell_extras.h"
 #include "vell_game.h"
 #include "vell_menu.h"
 #include "vell_online.h"
@@ -41,12 +43,15 @@
 #include "vell_screen_credits.h"
 #include "vell_screen_options.h"
 #include "vell_screen_scores.h"
+#include "vell_screen_stats.h"
 #include "vell_store_save.h"
 #include "vell_screen_game.h"
 #include "vell_select.h"
 #include "vell_start.h"
+#include "vell_record.h"
 #include "vell_state.h"
 #include "vell_store_prefs.h"
+#include "vell_store_stats.h"
 #include "zeb_snd.h"
 #include "zeb_game.h"
 #include "zeb_game_methods.h"
@@ -255,6 +260,7 @@ const char *top_screen_name(void)
     if (on_event == menu_event) return "menu";
     if (on_event == options_event) return "options";
     if (on_event == scores_event) return "highscores";
+    if (on_event == stats_event) return "stats";
     if (credits_screen_up() && on_event != game_event) return "credits";
     if (on_event == game_event) return scores_screen_entry_mode() ? "highscores" : "game";
     return "other";
@@ -308,6 +314,14 @@ void print_state(void)
     std::printf("in_progress %d\ngame_over %d\nreversed %d\nselection %s\nwords %u\nscreen %s\n", game.in_progress,
                 game.game_over_dialog ? 1 : 0, game.reversed_words, n ? word : "-", game.played_words.count,
                 top_screen_name());
+    // The castle number on display (none in the first castle).
+    std::printf("castle_shown %u\n", game.castle_digits.count ? game.castle_shown + 1 : 0);
+    // The tip (context help panel) up, by its movie's name.
+    const Movie *tip = context_help_current();
+    std::printf("tip %s\n", tip && tip->name ? tip->name : "-");
+    // The note or question over the menu (the saved game, no browser).
+    const Movie *prompt = vell_menu.prompt;
+    std::printf("prompt %s\n", prompt && prompt->name ? prompt->name : "-");
 }
 
 void print_scores(void)
@@ -318,11 +332,20 @@ void print_scores(void)
     }
 }
 
+// One line per figure; "-" for a word not yet played.
+void print_stats(void)
+{
+    std::printf("games %u\nwords %u\nbest_game %u\nbest_word %s %u\naverage %u\nlongest %s\ncastles %u\n", stats.games,
+                stats.words, stats.best_game, *stats.best_word ? stats.best_word : "-", stats.best_word_score,
+                stats_average(), *stats.longest ? stats.longest : "-", stats.castles);
+}
+
 void print_prefs(void)
 {
     std::printf("pref-bpp %d\npref-fullscreen %s\npref-hints %s\npref-audio %s\npref-action %s\n", prefs.bpp,
                 zeb_full_screen ? "true" : "false", game.hints_on ? "true" : "false", audio_on ? "true" : "false",
                 prefs.action ? "true" : "false");
+    std::printf("pref-hint-speed %s\n", prefs.hint_slow ? "slow" : "normal");
     std::printf("pref-screen-name %s\npref-location %s\n", prefs.screen_name ? prefs.screen_name : "",
                 prefs.location ? prefs.location : "");
 }
@@ -432,6 +455,14 @@ void run_command(unsigned line, const PlayCommand &cmd)
     case PLAY_CODES: print_codes(); break;
     case PLAY_STATE: print_state(); break;
     case PLAY_WORDS: print_words(); break;
+    case PLAY_RECORD: {
+        std::string text = record_text();
+        if (text.empty()) script_error(line, "the game in progress has no record (resumed from a saved game)");
+        FILE *f = std::fopen(cmd.text, "w");
+        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) script_error(line, "cannot write the record");
+        std::fclose(f);
+        break;
+    }
     case PLAY_SAVE:
         if (!game.in_progress) script_error(line, "no game in progress to save");
         if (!save_write(cmd.text)) script_error(line, "cannot write the saved game");
@@ -442,6 +473,7 @@ void run_command(unsigned line, const PlayCommand &cmd)
         break;
     case PLAY_SCORES: print_scores(); break;
     case PLAY_PREFS: print_prefs(); break;
+    case PLAY_STATS: print_stats(); break;
     case PLAY_FIND: play_find(); break;
     case PLAY_HINT: play_hint(); break;
     case PLAY_AUTOPLAY: play_autoplay(line, uint32_t(cmd.a), play_pick(cmd.b)); break;
@@ -452,6 +484,27 @@ void run_command(unsigned line, const PlayCommand &cmd)
         std::printf("longest_pass_ms %.1f\n", longest_pass_ms);
         longest_pass_ms = 0;
         break;
+    case PLAY_WINDOW: {
+        // What the window manager reports: the keyboard focus, or the window
+        // shown or minimised.
+        const struct {
+            const char *name;
+            Uint8 gain, state;
+        } changes[] = {{"unfocused", 0, SDL_APPINPUTFOCUS},
+                       {"focused", 1, SDL_APPINPUTFOCUS},
+                       {"minimised", 0, SDL_APPACTIVE},
+                       {"restored", 1, SDL_APPACTIVE}};
+        const auto *change = std::find_if(std::begin(changes), std::end(changes),
+                                          [&](const auto &c) { return !std::strcmp(c.name, cmd.text); });
+        if (change == std::end(changes)) script_error(line, "window takes unfocused, focused, minimised or restored");
+        SDL_Event e = {};
+        e.type = e.active.type = SDL_ACTIVEEVENT;
+        e.active.gain = change->gain;
+        e.active.state = change->state;
+        SDL_PushEvent(&e);
+        pass_after(1);
+        break;
+    }
     case PLAY_CLOSE: {
         std::fflush(stdout);
         SDL_Event e = {};
@@ -476,12 +529,16 @@ void run_script(void)
     unsigned line = 0;
     for (;;) {
         ssize_t n = getline(&buf, &cap, script_file);
+        // A termination signal (which also ends a read that waits) leaves
+        // through the game's quit at the next pass.
+        if (zeb_quit_signal) pass_after(1);
         if (n < 0) break;
         line++;
         PlayCommand cmd;
         char why[160];
         if (!play_parse_line(buf, size_t(n), &cmd, why, sizeof why)) script_error(line, why);
         run_command(line, cmd);
+        if (zeb_quit_signal) pass_after(1);
     }
     free(buf);
 }
@@ -514,6 +571,7 @@ int play_run(void)
     options.seed = seed;
     zeb_rand_seed(seed);
     std::srand(seed);
+    zeb_signals_install();
     game_methods->load_settings();
     game_methods->load_scores();
     game_methods->open_archive();

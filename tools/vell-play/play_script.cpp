@@ -31,6 +31,7 @@ constexpr VerbEntry VERBS[] = {
     {"state", PLAY_STATE, VerbEntry::NO_ARGS},
     {"words", PLAY_WORDS, VerbEntry::NO_ARGS},
     {"save", PLAY_SAVE, VerbEntry::TEXT_ARG},
+    {"record", PLAY_RECORD, VerbEntry::TEXT_ARG},
     {"shot", PLAY_SHOT, VerbEntry::TEXT_ARG},
     {"quit", PLAY_QUIT, VerbEntry::NO_ARGS},
     {"scores", PLAY_SCORES, VerbEntry::NO_ARGS},
@@ -44,6 +45,8 @@ constexpr VerbEntry VERBS[] = {
     {"online", PLAY_ONLINE, VerbEntry::NO_ARGS},
     {"netwait", PLAY_NETWAIT, VerbEntry::NO_ARGS},
     {"timing", PLAY_TIMING, VerbEntry::NO_ARGS},
+    {"stats", PLAY_STATS, VerbEntry::NO_ARGS},
+    {"window", PLAY_WINDOW, VerbEntry::TEXT_ARG},
 };
 
 bool blank(char c)
@@ -173,7 +176,8 @@ int play_parse_line(const char *line, size_t n, PlayCommand *out, char *error, s
         std::string_view pick = next_word(&s);
         if (pick.empty() || pick == "best") out->b = PLAY_PICK_BEST;
         else if (pick == "random") out->b = PLAY_PICK_RANDOM;
-        else return fail(error, error_size, "expected best or random after the number of words");
+        else if (pick == "steady") out->b = PLAY_PICK_STEADY;
+        else return fail(error, error_size, "expected best, random or steady after the number of words");
         break;
     }
     }

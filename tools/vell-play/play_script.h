@@ -24,6 +24,7 @@ enum play_verb : uint8_t {
     PLAY_STATE,
     PLAY_WORDS,
     PLAY_SAVE,      // text: file
+    PLAY_RECORD,    // text: file
     PLAY_SHOT,      // text: file
     PLAY_QUIT,
     PLAY_SCORES,
@@ -32,17 +33,19 @@ enum play_verb : uint8_t {
     PLAY_CLOSE,     // the window's close button
     PLAY_FIND,      // every word on the board
     PLAY_HINT,      // the key H, and the word its hint shows
-    PLAY_AUTOPLAY,  // a: words to play; b: PLAY_PICK_BEST or PLAY_PICK_RANDOM
+    PLAY_AUTOPLAY,  // a: words to play; b: PLAY_PICK_BEST, PLAY_PICK_RANDOM or PLAY_PICK_STEADY
     PLAY_SOAK,      // a: words or games; b: the pick; x: 1 for games, 0 for words
     PLAY_ONLINE,    // the online mode and the current table
     PLAY_NETWAIT,   // passes until the online client has nothing left to send or await
     PLAY_TIMING,    // the longest pass in real time since the last timing
     PLAY_DAILY,     // text: "" or "--date YYYY-MM-DD"; the day's game from the menu
+    PLAY_STATS,     // the player's statistics
+    PLAY_WINDOW,    // text: unfocused, focused, minimised or restored
 };
-constexpr play_verb PLAY_VERB_LAST = PLAY_DAILY;
+constexpr play_verb PLAY_VERB_LAST = PLAY_WINDOW;
 
 // How autoplay picks its words.
-enum play_pick : uint8_t { PLAY_PICK_BEST = 0, PLAY_PICK_RANDOM = 1 };
+enum play_pick : uint8_t { PLAY_PICK_BEST = 0, PLAY_PICK_RANDOM = 1, PLAY_PICK_STEADY = 2 };
 constexpr long PLAY_AUTOPLAY_MAX = 100000000L;
 
 constexpr size_t PLAY_TEXT_MAX = 1024;

@@ -9,12 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "play_drive.h"
 #include "play_words.h"
+#include "rules_record.h"
 #include "vell_bars.h"
 #include "vell_board.h"
+#include "vell_bridge.h"
 #include "vell_finder.h"
+#include "vell_game.h"
+#include "vell_record.h"
 #include "vell_screen_game.h"
 #include "vell_start.h"
 #include "vell_state.h"
@@ -129,8 +134,37 @@ void next_game(unsigned line, Soak &s)
     s.game_words = 0;
 }
 
+// The game's record replayed through the rules alone must end on the
+// game's own board, score and words. A game whose record was dropped at a
+// resume (the record no longer gave the saved game) is named on a line of
+// its own: the rules and the game parted somewhere before that resume.
+void core_check(const Soak &s)
+{
+    std::string text = record_text();
+    if (text.empty()) {
+        std::printf("game %u: no record (dropped at a resume)\n", s.games);
+        return;
+    }
+    RulesRecord rec;
+    std::string error;
+    if (!rules_record_read(text, rec, error)) soak_fail(s, "its record does not read back: %s", error.c_str());
+    RulesState core;
+    std::vector<std::string> words;
+    size_t applied = rules_replay(rec, &vell_rules_dict, RulesParams{}, core, &words);
+    if (applied != rec.moves.size()) soak_fail(s, "the rules refused move %zu of its record", applied + 1);
+    RulesState now = bridge_state();
+    for (unsigned i = 0; i < RULES_CELLS; i++)
+        if (core.blocks[i] != now.blocks[i])
+            soak_fail(s, "replayed through the rules, cell %u,%u holds %04x, the game %04x", i / RULES_ROWS,
+                      i % RULES_ROWS, unsigned(core.blocks[i]), unsigned(now.blocks[i]));
+    if (core.score != game.score || words.size() != game.played_words.count)
+        soak_fail(s, "replayed through the rules: score %u and %zu words, the game %u and %u", core.score,
+                  words.size(), game.score, game.played_words.count);
+}
+
 void game_ended(const Soak &s)
 {
+    core_check(s);
     std::printf("game %u words %u score %u castle %u stage %u\n", s.games, s.game_words, game.score, game.castle,
                 game.stage);
 }
@@ -154,6 +188,7 @@ void play_soak(unsigned line, uint32_t count, bool games, play_pick pick)
             if (s.words % REPORT_EVERY == 0) std::printf("words %u games %u rss %ld\n", s.words, s.games, rss_kb());
             break;
         case STEP_SCRAMBLER:
+        case STEP_KEY:
         case STEP_TIMEOUT:
         case STEP_AGAIN:
             break;

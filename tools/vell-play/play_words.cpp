@@ -2,8 +2,10 @@
 //
 // autoplay, N times: brings the game back to play as a player would (a tip's
 // OK, the castle-complete scroll's Continue), drops a selection the script
-// left, lists the board's words, picks one (the best-scoring, or one at
-// random), clicks its blocks, presses Enter and lets the game settle. Each
+// left, lists the board's words, picks one (the best-scoring, one at random,
+// or the steady player's choice through the rules, rules_ai, which may also
+// spend a held key or scrambler), clicks its blocks, presses Enter and lets
+// the game settle. Each
 // word played must be credited as the finder scored it. With no word on the
 // board it uses a held scrambler, or in the action mode waits for the clock;
 // in the relaxed mode without a scrambler it stops. It stops at game over.
@@ -20,6 +22,9 @@
 #include <cstring>
 
 #include "play_drive.h"
+#include "rules_ai.h"
+#include "vell_bridge.h"
+#include "vell_game.h"
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_extras.h"
@@ -111,6 +116,30 @@ wait_end think(unsigned blocks)
 }
 
 zeb_array found;
+RulesAi steady_ai;
+
+// The steady player's choice on the game as it stands: false when it has
+// none, else the word (in *word) or the key or scrambler (*kind).
+bool steady_choice(rules_move_kind *kind, FoundWord *word)
+{
+    RulesMove m;
+    if (!rules_ai_steady(bridge_state(), vell_rules_dict, RulesParams{}, steady_ai, m)) return false;
+    *kind = m.kind;
+    if (m.kind != MOVE_WORD) return true;
+    for (const RulesFound &f : steady_ai.found) {
+        if (f.count != m.count || std::memcmp(f.cells, m.cells, m.count) != 0) continue;
+        *word = FoundWord{};
+        size_t len = strnlen(f.word, sizeof word->word - 1);
+        std::memcpy(word->word, f.word, len);
+        word->word[len] = '\0';
+        word->score = f.score;
+        word->count = f.count;
+        for (unsigned i = 0; i < f.count; i++)
+            word->cells[i] = Cell{uint8_t(f.cells[i] / RULES_ROWS), uint8_t(f.cells[i] % RULES_ROWS)};
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -140,7 +169,20 @@ autoplay_step autoplay_one(unsigned line, play_pick pick, FoundWord *played)
     if (ready != READY_PLAY) return ready == READY_OVER ? STEP_OVER : STEP_GONE;
     selection_drop();
     if (!play_runs()) return STEP_AGAIN;
-    uint32_t n = finder_run_game(&found);
+    FoundWord word;
+    uint32_t n = 1;
+    if (pick == PLAY_PICK_STEADY) {
+        rules_move_kind kind = MOVE_WORD;
+        if (!steady_choice(&kind, &word)) n = 0;
+        else if (kind == MOVE_KEY || kind == MOVE_SCRAMBLER) {
+            deliver(kind == MOVE_KEY ? "key-shield-clicked" : "scrambler-shield-clicked", false);
+            pass_after(1);
+            return kind == MOVE_KEY ? STEP_KEY : STEP_SCRAMBLER;
+        }
+    } else {
+        n = finder_run_game(&found);
+        if (n) word = *array_item<FoundWord>(&found, pick == PLAY_PICK_BEST ? 0 : rng_below(n));
+    }
     if (n == 0) {
         if (game.scrambler_icon) {
             deliver("scrambler-shield-clicked", false);
@@ -150,7 +192,6 @@ autoplay_step autoplay_one(unsigned line, play_pick pick, FoundWord *played)
         if (!game.action_mode) return STEP_STUCK;
         return wait_watching(TURN_WAIT_LIMIT_MS) == WAIT_TURN_OUT ? STEP_TIMEOUT : STEP_AGAIN;
     }
-    FoundWord word = *array_item<FoundWord>(&found, pick == PLAY_PICK_BEST ? 0 : rng_below(n));
     if (game.action_mode) {
         wait_end end = think(word.count);
         if (end != WAIT_DONE) return end == WAIT_TURN_OUT ? STEP_TIMEOUT : STEP_AGAIN;
@@ -202,6 +243,7 @@ void play_autoplay(unsigned line, uint32_t count, play_pick pick)
             played++;
             break;
         case STEP_SCRAMBLER: std::printf("scrambler\n"); break;
+        case STEP_KEY: std::printf("key\n"); break;
         case STEP_TIMEOUT: std::printf("timeout\n"); break;
         case STEP_AGAIN: break;
         case STEP_STUCK: stop = "no word left"; break;

@@ -20,7 +20,8 @@ void play_autoplay(unsigned line, uint32_t count, play_pick pick);
 // One step of autoplay (shared with soak).
 enum autoplay_step {
     STEP_WORD,       // a word was played and credited as the finder scored it
-    STEP_SCRAMBLER,  // no word: the held scrambler was used
+    STEP_SCRAMBLER,  // no word (steady: only poor words): the held scrambler was used
+    STEP_KEY,        // steady: the held key removed a bar
     STEP_TIMEOUT,    // action mode: the turn ran out
     STEP_AGAIN,      // something else came first; play on
     STEP_STUCK,      // relaxed mode: no word and no scrambler

@@ -1,7 +1,7 @@
 // The block-list: offensive words and their inflections that never count as
 // words, whatever the word list holds. Lower case, 3 to 13 letters, ending
 // with an empty entry.
-#include "vell_dict.h"
+#include "rules_dict.h"
 
 #include <iterator>
 
@@ -31,4 +31,4 @@ extern const char *const word_blocklist[] = {
     "",
 };
 
-static_assert(std::size(word_blocklist) == WORD_BLOCKLIST_SIZE + 1);
+static_assert(std::size(word_blocklist) == RULES_BLOCKLIST_SIZE + 1);

@@ -1,0 +1,572 @@
+// The rules core alone: scoring, falls, bars, shields, the weak-word rule,
+// validation, the specials, records and replays, on boards built in the test
+// with a dictionary of a few words (no archive, no engine).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rules.h"
+#include "rules_ai.h"
+#include "rules_dict.h"
+#include "rules_finder.h"
+#include "rules_record.h"
+
+namespace {
+
+uint16_t L(char ch) { return uint16_t(ch - 'a' + 1); }
+uint8_t at(unsigned c, unsigned r) { return uint8_t(rules_cell(c, r)); }
+
+// A board of 'e' blocks (no word in the test dictionaries reads "ee...").
+RulesState plain_board(void)
+{
+    RulesState s = {};
+    for (uint16_t &code : s.blocks) code = L('e');
+    s.rng = 7;
+    return s;
+}
+
+RulesDict dict_of(std::initializer_list<const char *> words)
+{
+    std::vector<const char *> list(words);
+    RulesDict d;
+    rules_dict_from_words(list.data(), list.size(), d);
+    return d;
+}
+
+RulesMove word(std::initializer_list<uint8_t> cells)
+{
+    RulesMove m = {};
+    m.kind = MOVE_WORD;
+    for (uint8_t c : cells) m.cells[m.count++] = c;
+    return m;
+}
+
+bool has_event(const RulesResult &r, rules_event_kind kind, int value = -1)
+{
+    for (const RulesEvent &e : r.events)
+        if (e.kind == kind && (value < 0 || e.value == uint32_t(value))) return true;
+    return false;
+}
+
+size_t event_index(const RulesResult &r, rules_event_kind kind, int value = -1)
+{
+    for (size_t i = 0; i < r.events.size(); i++)
+        if (r.events[i].kind == kind && (value < 0 || r.events[i].value == uint32_t(value))) return i;
+    return SIZE_MAX;
+}
+
+struct ScoreCase {
+    const char *name;
+    std::vector<std::pair<uint8_t, uint16_t>> blocks;  // cell, code in click order
+    uint32_t score;
+};
+
+TEST(RulesScore, TableOfWords)
+{
+    const ScoreCase cases[] = {
+        {"cat in a column", {{at(0, 0), L('c')}, {at(0, 1), L('a')}, {at(0, 2), L('t')}}, 60},
+        {"q i t reads quit, four characters",
+         {{at(0, 0), L('q')}, {at(1, 0), L('i')}, {at(2, 0), L('t')}}, 120},
+        {"five in a row double",
+         {{at(0, 3), L('a')}, {at(1, 3), L('a')}, {at(2, 3), L('a')}, {at(3, 3), L('a')}, {at(4, 3), L('a')}}, 150},
+        {"the same five bent",
+         {{at(0, 3), L('a')}, {at(1, 3), L('a')}, {at(2, 3), L('a')}, {at(3, 3), L('a')}, {at(3, 4), L('a')}}, 75},
+        {"five on a diagonal",
+         {{at(0, 0), L('a')}, {at(1, 1), L('a')}, {at(2, 2), L('a')}, {at(3, 3), L('a')}, {at(4, 4), L('a')}}, 150},
+        {"six characters: factor 1 (bent)",
+         {{at(0, 0), L('a')}, {at(1, 0), L('a')}, {at(2, 0), L('a')}, {at(3, 0), L('a')}, {at(4, 0), L('a')},
+          {at(4, 1), L('a')}}, 90},
+        {"eight characters in a column: factor 3, line 2",
+         {{at(0, 0), L('a')}, {at(0, 1), L('a')}, {at(0, 2), L('a')}, {at(0, 3), L('a')}, {at(0, 4), L('a')},
+          {at(0, 5), L('a')}, {at(0, 6), L('a')}, {at(0, 7), L('a')}}, 720},
+        {"two 2x and one 3x multiply by 12",
+         {{at(0, 0), uint16_t(L('a') | 0x4000)}, {at(1, 1), uint16_t(L('a') | 0x4000)},
+          {at(1, 2), uint16_t(L('a') | 0x8000)}}, 540},
+        {"3x letter on an x", {{at(0, 0), uint16_t(L('x') | 0x2000)}, {at(1, 1), L('a')}, {at(1, 2), L('a')}}, 300},
+        {"50 and 100 added", {{at(0, 0), uint16_t(L('a') | 0x400)}, {at(1, 1), uint16_t(L('a') | 0x800)},
+          {at(1, 2), L('a')}}, 195},
+        {"shields and slides change nothing", {{at(0, 0), uint16_t(L('c') | 0x100 | 0x20)},
+          {at(0, 1), uint16_t(L('a') | 0x200)}, {at(0, 2), uint16_t(L('t') | 0x80)}}, 60},
+    };
+    for (const ScoreCase &c : cases) {
+        RulesState s = plain_board();
+        std::vector<uint8_t> cells;
+        for (auto [cell, code] : c.blocks) {
+            s.blocks[cell] = code;
+            cells.push_back(cell);
+        }
+        EXPECT_EQ(rules_path_score(s, cells.data(), unsigned(cells.size())), c.score) << c.name;
+    }
+}
+
+TEST(RulesSupply, LetterDrawTableAndSeededDeal)
+{
+    EXPECT_EQ(rules_letter_for_value(0), 0u);
+    EXPECT_EQ(rules_letter_for_value(12), 1u);
+    EXPECT_EQ(rules_letter_for_value(143), 25u);
+    RulesState a = rules_new_game(42, false), b = rules_new_game(42, false), c = rules_new_game(43, false);
+    EXPECT_EQ(0, std::memcmp(a.blocks, b.blocks, sizeof a.blocks));
+    EXPECT_NE(0, std::memcmp(a.blocks, c.blocks, sizeof a.blocks));
+    for (uint16_t code : a.blocks) EXPECT_TRUE(rules_block_plain(code));
+}
+
+TEST(RulesSelect, ValidationTable)
+{
+    RulesDict d = dict_of({"cat", "desserts", "reward", "piss", "quit"});
+    struct Case {
+        const char *name;
+        const char *letters;   // placed down column 0 from row 0
+        bool reversed;
+        bool submit_valid;     // applying the word
+        bool check_valid;      // what the selection shows
+        bool reversed_after;
+    } cases[] = {
+        {"a word", "cat", false, true, true, false},
+        {"a word read backwards in the reversed mode", "tac", true, true, true, true},
+        {"two blocks are never a word", "ca", false, false, false, false},
+        {"block-listed even when listed", "piss", false, false, false, false},
+        {"q reads qu", "qit", false, true, true, false},
+        {"six letters backwards stay invalid", "drawer", false, false, false, false},
+        {"eight letters backwards switch the mode on", "stressed", false, true, false, true},
+        {"eight letters forwards in the reversed mode switch it off", "desserts", true, true, false, false},
+    };
+    RulesParams p;
+    for (const Case &c : cases) {
+        RulesState s = plain_board();
+        s.reversed = c.reversed;
+        RulesMove m = {};
+        m.kind = MOVE_WORD;
+        for (unsigned i = 0; c.letters[i]; i++) {
+            s.blocks[at(0, i)] = L(c.letters[i]);
+            m.cells[m.count++] = at(0, i);
+        }
+        RulesCheck check = rules_check(s, &d, m.cells, m.count);
+        EXPECT_EQ(check.valid, c.check_valid) << c.name;
+        RulesState out;
+        RulesResult r;
+        rules_apply(s, &d, m, p, out, r);
+        EXPECT_EQ(r.ok, c.submit_valid) << c.name;
+        EXPECT_EQ(out.reversed != 0, c.reversed_after) << c.name;
+    }
+}
+
+TEST(RulesSelect, ClickablePaths)
+{
+    RulesState s = plain_board();
+    const uint8_t apart[] = {at(0, 0), at(2, 0), at(3, 0)};
+    const uint8_t twice[] = {at(0, 0), at(1, 0), at(0, 0)};
+    const uint8_t fine[] = {at(0, 0), at(1, 1), at(2, 2)};
+    EXPECT_FALSE(rules_path_clickable(s, apart, 3));
+    EXPECT_FALSE(rules_path_clickable(s, twice, 3));
+    EXPECT_TRUE(rules_path_clickable(s, fine, 3));
+    s.bars_formed = 1;
+    EXPECT_FALSE(rules_path_clickable(s, fine, 3));  // (0, 0) is in the locked ring
+    // 15 characters before the last block: a click beyond starts over.
+    RulesState q = plain_board();
+    uint8_t path[9];
+    for (unsigned i = 0; i < 8; i++) q.blocks[path[i] = at(i % 2, i / 2)] = L('q');
+    path[0] = at(0, 0), path[1] = at(1, 0), path[2] = at(0, 1), path[3] = at(1, 1);
+    path[4] = at(0, 2), path[5] = at(1, 2), path[6] = at(0, 3), path[7] = at(1, 3), path[8] = at(0, 4);
+    EXPECT_TRUE(rules_path_clickable(q, path, 8));   // 14 characters before the last q
+    EXPECT_FALSE(rules_path_clickable(q, path, 9));  // 16 before the last
+}
+
+TEST(RulesBars, LockedRings)
+{
+    struct Case {
+        uint32_t bars;
+        unsigned free_cells;
+    } cases[] = {{0, 100}, {1, 64}, {2, 36}, {3, 16}, {4, 0}};
+    for (const Case &c : cases) {
+        RulesState s = plain_board();
+        s.bars_formed = c.bars;
+        unsigned free = 0;
+        for (unsigned i = 0; i < RULES_CELLS; i++) free += !rules_cell_locked(s, i);
+        EXPECT_EQ(free, c.free_cells) << c.bars << " bars";
+    }
+    RulesState s = plain_board();
+    s.bars_formed = 1;
+    EXPECT_TRUE(rules_cell_locked(s, at(0, 5)));
+    EXPECT_FALSE(rules_cell_locked(s, at(1, 5)));
+}
+
+TEST(RulesFalls, HolesFillFromAboveInRemovalOrder)
+{
+    RulesDict d = dict_of({"cat"});
+    RulesState s = plain_board();
+    s.blocks[at(3, 4)] = L('c');
+    s.blocks[at(4, 5)] = L('a');
+    s.blocks[at(3, 6)] = L('t');
+    s.blocks[at(3, 5)] = L('z');
+    s.blocks[at(3, 0)] = L('y');
+    RulesState out;
+    RulesResult r;
+    rules_apply(s, &d, word({at(3, 4), at(4, 5), at(3, 6)}), RulesParams{}, out, r);
+    ASSERT_TRUE(r.ok);
+    std::vector<std::pair<unsigned, unsigned>> fell, dropped;
+    for (const RulesEvent &e : r.events) {
+        if (e.kind == EV_FELL) fell.push_back({e.cell, e.cell2});
+        if (e.kind == EV_DROPPED) dropped.push_back({e.cell, e.value});
+    }
+    std::vector<std::pair<unsigned, unsigned>> want_fell = {
+        {at(3, 0), at(3, 2)}, {at(3, 1), at(3, 3)}, {at(3, 2), at(3, 4)}, {at(3, 3), at(3, 5)}, {at(3, 5), at(3, 6)},
+        {at(4, 0), at(4, 1)}, {at(4, 1), at(4, 2)}, {at(4, 2), at(4, 3)}, {at(4, 3), at(4, 4)}, {at(4, 4), at(4, 5)},
+    };
+    EXPECT_EQ(fell, want_fell);
+    // Drawn for the holes top row first: (3, 4) -> row 1, (4, 5) -> row 0, (3, 6) -> row 0.
+    std::vector<std::pair<unsigned, unsigned>> want_dropped = {{at(3, 1), 0}, {at(4, 0), 0}, {at(3, 0), 1}};
+    EXPECT_EQ(dropped, want_dropped);
+    EXPECT_EQ(out.blocks[at(3, 6)], L('z'));
+    EXPECT_EQ(out.blocks[at(3, 2)], L('y'));
+    for (uint16_t code : out.blocks) EXPECT_NE(code, 0);
+    EXPECT_EQ(out.score, 60u);
+    EXPECT_EQ(r.word, "cat");
+}
+
+TEST(RulesSlides, StageThreeSlidesOffIntoABarUnlessUsed)
+{
+    RulesDict d = dict_of({"cat"});
+    for (bool used : {false, true}) {
+        RulesState s = plain_board();
+        s.blocks[at(5, 5)] = L('c');
+        s.blocks[at(5, 6)] = L('a');
+        s.blocks[at(5, 7)] = L('t');
+        unsigned slidey = used ? at(5, 5) : at(0, 0);
+        s.blocks[slidey] |= CODE_SLIDE3;
+        RulesState out;
+        RulesResult r;
+        rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(out.bars_formed, used ? 0u : 1u) << used;
+        EXPECT_EQ(has_event(r, EV_SLIDE, 4), !used);
+        EXPECT_EQ(out.bars_pending + out.bars_forming, 0u);
+        for (unsigned i = 0; i < RULES_CELLS; i++)
+            if (rules_cell_locked(out, i)) {
+                EXPECT_TRUE(rules_block_plain(out.blocks[i])) << i;
+            }
+    }
+}
+
+TEST(RulesSlides, AdvanceOneStageAWordInTheRelaxedMode)
+{
+    RulesDict d = dict_of({"cat"});
+    RulesState s = plain_board();
+    s.blocks[at(5, 5)] = L('c');
+    s.blocks[at(5, 6)] = L('a');
+    s.blocks[at(5, 7)] = L('t');
+    s.blocks[at(0, 0)] |= CODE_SLIDE1;
+    s.blocks[at(9, 0)] |= CODE_SLIDE2;
+    RulesState out;
+    RulesResult r;
+    rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+    EXPECT_TRUE(out.blocks[at(0, 0)] & CODE_SLIDE2);
+    EXPECT_TRUE(out.blocks[at(9, 0)] & CODE_SLIDE3);
+    // In the action mode they wait for a turn to run out.
+    s.action = 1;
+    rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+    EXPECT_TRUE(out.blocks[at(0, 0)] & CODE_SLIDE1);
+    RulesMove timeout = {};
+    timeout.kind = MOVE_TIMEOUT;
+    RulesState after;
+    rules_apply(out, &d, timeout, RulesParams{}, after, r);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(after.blocks[at(0, 0)] & CODE_SLIDE2);
+    unsigned slidey = 0;
+    for (uint16_t code : after.blocks) slidey += (code & CODE_SLIDES) != 0;
+    EXPECT_EQ(slidey, 3u);  // the two advanced and a new one
+    EXPECT_TRUE(has_event(r, EV_TURN, 15000));
+}
+
+TEST(RulesWeak, TableOfScoreSequences)
+{
+    struct Case {
+        const char *name;
+        std::vector<uint32_t> scores;
+        uint32_t castle;
+        bool weak;
+    } cases[] = {
+        {"the 10th word is never weak", {100, 100, 100, 100, 100, 100, 100, 100, 100, 10}, 0, false},
+        {"the 11th below a steady mean", {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 10}, 0, true},
+        {"equal to the mean", {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}, 0, false},
+        {"within half a deviation", {0, 200, 0, 200, 0, 200, 0, 200, 0, 200, 60}, 0, false},
+        {"beyond half a deviation", {0, 200, 0, 200, 0, 200, 0, 200, 0, 200, 40}, 0, true},
+        {"castle 12: a fifth of a deviation", {0, 200, 0, 200, 0, 200, 0, 200, 0, 200, 60}, 12, true},
+        {"only the 25 words before the newest count",
+         {0, 0, 0, 0, 0, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
+          100, 100, 100, 100, 100, 100, 100, 99}, 0, true},
+    };
+    for (const Case &c : cases) {
+        RulesState s = {};
+        s.castle = c.castle;
+        for (uint32_t v : c.scores) s.recent[s.words++ % (RULES_WEAK_WINDOW + 1)] = v;
+        EXPECT_EQ(rules_word_is_weak(s), c.weak) << c.name;
+    }
+}
+
+TEST(RulesShields, CounterThresholds)
+{
+    RulesDict d = dict_of({"cat"});
+    struct Case {
+        const char *name;
+        uint32_t castle, stage, shown, score;
+        int shield;  // -1 none, 0 key, 1 scrambler while idle, 2 scrambler at the commit
+    } cases[] = {
+        {"3490 to 3521 in castle 0: a scrambler", 0, 3, 3490, 3521, 1},
+        {"castle 2 key at 28500", 2, 8, 28400, 28600, 0},
+        {"castle 2 past 28500: the next key is at 38500", 2, 8, 28600, 28700, -1},
+        {"below the scrambler threshold, the word included", 0, 3, 3400, 3430, -1},
+        {"reached by the word: placed when its falls end", 0, 3, 3400, 3450, 2},
+    };
+    for (const Case &c : cases) {
+        RulesState s = plain_board();
+        s.castle = c.castle;
+        s.stage = c.stage;
+        s.shown = c.shown;
+        s.score = c.score;
+        s.blocks[at(5, 5)] = L('c');
+        s.blocks[at(5, 6)] = L('a');
+        s.blocks[at(5, 7)] = L('t');
+        RulesState out;
+        RulesResult r;
+        rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+        ASSERT_TRUE(r.ok) << c.name;
+        size_t shield = event_index(r, EV_SHIELD);
+        if (c.shield < 0) {
+            EXPECT_EQ(shield, SIZE_MAX) << c.name;
+            continue;
+        }
+        ASSERT_NE(shield, SIZE_MAX) << c.name;
+        EXPECT_EQ(r.events[shield].value, uint32_t(c.shield == 2 ? 1 : c.shield)) << c.name;
+        if (c.shield == 2) EXPECT_GT(shield, event_index(r, EV_PHASE, PHASE_COMMIT)) << c.name;
+        else EXPECT_LT(shield, event_index(r, EV_WORD)) << c.name << ": placed while the board was idle";
+    }
+}
+
+TEST(RulesShields, KeyAndScrambler)
+{
+    RulesDict d = dict_of({"cat"});
+    RulesState s = plain_board();
+    s.key_held = 1;
+    RulesMove key = {};
+    key.kind = MOVE_KEY;
+    RulesState out;
+    RulesResult r;
+    rules_apply(s, &d, key, RulesParams{}, out, r);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(out.key_held, 1);  // kept: no bar to remove
+    s.bars_formed = 2;
+    rules_apply(s, &d, key, RulesParams{}, out, r);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(out.bars_formed, 1u);
+    EXPECT_EQ(out.key_held, 0);
+
+    RulesState t = plain_board();
+    t.scrambler_held = 1;
+    t.blocks[at(2, 2)] |= 0x8000 | CODE_KEY;
+    RulesMove scr = {};
+    scr.kind = MOVE_SCRAMBLER;
+    rules_apply(t, &d, scr, RulesParams{}, out, r);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(out.scrambler_held, 0);
+    for (uint16_t code : out.blocks) EXPECT_TRUE(rules_block_plain(code));
+    EXPECT_EQ(r.events.size(), 100u);
+    EXPECT_EQ(r.events[1].cell, at(0, 1));  // the wave runs diagonally
+    EXPECT_EQ(r.events[2].cell, at(1, 0));
+
+    // A word through a key block earns the key.
+    RulesState w = plain_board();
+    w.blocks[at(5, 5)] = L('c') | CODE_KEY;
+    w.blocks[at(5, 6)] = L('a');
+    w.blocks[at(5, 7)] = L('t');
+    rules_apply(w, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+    EXPECT_EQ(out.key_held, 1);
+}
+
+TEST(RulesSpecials, CentreSquare)
+{
+    RulesDict d = dict_of({"tree"});
+    for (uint32_t castle : {0u, 1u}) {
+        RulesState s = plain_board();
+        s.castle = castle;
+        s.score = s.shown = 10000 * castle;
+        s.blocks[at(4, 4)] = L('t');
+        s.blocks[at(5, 4)] = L('r');
+        s.blocks[at(4, 5)] = L('e');
+        s.blocks[at(5, 5)] = L('e');
+        s.blocks[at(7, 1)] |= CODE_KEY;
+        s.blocks[at(2, 8)] |= 0x400;
+        RulesState out;
+        RulesResult r;
+        rules_apply(s, &d, word({at(4, 4), at(5, 4), at(4, 5), at(5, 5)}), RulesParams{}, out, r);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(out.centre_used, castle ? 1 : 0);
+        if (!castle) {
+            EXPECT_TRUE(out.blocks[at(7, 1)] & CODE_KEY);
+            continue;
+        }
+        EXPECT_EQ(out.blocks[at(7, 1)] & CODE_SPECIALS, 0);
+        EXPECT_EQ(out.blocks[at(2, 8)] & CODE_SPECIALS, 0);
+        const uint16_t ring_bits[4] = {0x8000, 0x800, 0x1000, 0x2000};
+        for (unsigned k = 0; k < 4; k++)
+            for (uint8_t cell : {at(k, k), at(k, 9 - k), at(9 - k, k), at(9 - k, 9 - k)})
+                EXPECT_EQ(out.blocks[cell] & CODE_SPECIALS, ring_bits[k]) << "ring " << k;
+    }
+}
+
+TEST(RulesSpecials, NoBonusBeyondEight)
+{
+    RulesDict d = dict_of({"cat"});
+    RulesState s = plain_board();
+    for (unsigned i = 0; i < 8; i++) s.blocks[at(9, i)] |= 0x400;
+    s.bonus_pending = 1;
+    s.blocks[at(5, 5)] = L('c');
+    s.blocks[at(5, 6)] = L('a');
+    s.blocks[at(5, 7)] = L('t');
+    RulesState out;
+    RulesResult r;
+    rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+    ASSERT_TRUE(r.ok);
+    EXPECT_FALSE(has_event(r, EV_BONUS));
+    EXPECT_EQ(out.bonus_pending, 0);
+}
+
+TEST(RulesProgress, StagesCastlesAndTurns)
+{
+    EXPECT_EQ(rules_turn_period(0, 0), 15000u);
+    EXPECT_EQ(rules_turn_period(0, 3), 13500u);
+    EXPECT_EQ(rules_turn_period(0, 10), 10000u);
+    EXPECT_EQ(rules_turn_period(2, 4), 8000u);
+    EXPECT_EQ(rules_turn_period(5, 1), 2000u);
+    RulesDict d = dict_of({"cat"});
+    RulesState s = plain_board();
+    s.score = 10000;
+    s.shown = 9000;
+    s.stage = 9;
+    s.blocks[at(5, 5)] = L('c');
+    s.blocks[at(5, 6)] = L('a');
+    s.blocks[at(5, 7)] = L('t');
+    RulesState out;
+    RulesResult r;
+    rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(has_event(r, EV_STAGE, 10));
+    EXPECT_TRUE(has_event(r, EV_CASTLE, 1));
+    EXPECT_LT(event_index(r, EV_CASTLE), event_index(r, EV_WORD));
+    EXPECT_EQ(r.events[event_index(r, EV_WORD)].cell, 1u);  // played in castle 1, stage 0
+    EXPECT_EQ(out.castle, 1u);
+    EXPECT_EQ(out.stage, 0u);
+}
+
+TEST(RulesDictionary, ParsesTheShippedFormat)
+{
+    // 26 roots: 'a' a terminal leaf (the one-letter word a), the others bare.
+    std::vector<uint8_t> bytes = {0, 0, 0, 1, 0, 0, 0, 26, 0x80};
+    for (uint8_t i = 1; i < 26; i++) bytes.push_back(i);
+    RulesDict d;
+    char error[128];
+    ASSERT_TRUE(rules_dict_parse(bytes.data(), bytes.size(), d, error, sizeof error)) << error;
+    EXPECT_TRUE(rules_dict_has(d, "a", 1));
+    EXPECT_FALSE(rules_dict_has(d, "b", 1));
+    bytes[7] = 40;  // more node bytes declared than held
+    EXPECT_FALSE(rules_dict_parse(bytes.data(), bytes.size(), d, error, sizeof error));
+    bytes[7] = 26;
+    bytes[9] = 0x03;  // a misplaced root
+    EXPECT_FALSE(rules_dict_parse(bytes.data(), bytes.size(), d, error, sizeof error));
+    // "ab" and "ac": a's root with a child b (sibling c), both terminal.
+    std::vector<uint8_t> two = {0, 0, 0, 1, 0, 0, 0, 28, 0x40, 0x80 | 0x20 | 1, 0x80 | 2};
+    for (uint8_t i = 1; i < 26; i++) two.push_back(i);
+    ASSERT_TRUE(rules_dict_parse(two.data(), two.size(), d, error, sizeof error)) << error;
+    EXPECT_TRUE(rules_dict_has(d, "ab", 2));
+    EXPECT_TRUE(rules_dict_has(d, "ac", 2));
+    EXPECT_FALSE(rules_dict_has(d, "a", 1));
+}
+
+// Every three-letter string of a few common letters: boards always hold words.
+RulesDict three_letter_dict(void)
+{
+    static std::vector<std::string> words;
+    const char letters[] = "aeionrst";
+    for (const char *x = letters; *x; x++)
+        for (const char *y = letters; *y; y++)
+            for (const char *z = letters; *z; z++) words.push_back(std::string{*x, *y, *z});
+    std::vector<const char *> list;
+    for (const std::string &w : words) list.push_back(w.c_str());
+    RulesDict d;
+    rules_dict_from_words(list.data(), list.size(), d);
+    return d;
+}
+
+TEST(RulesRecord, WriteReadAndReplayGiveTheSameGame)
+{
+    RulesDict d = three_letter_dict();
+    RulesParams p;
+    RulesAi ai;
+    RulesRecord rec;
+    rec.seed = 9;
+    RulesState s = rules_new_game(rec.seed, false), next;
+    RulesResult r;
+    std::vector<std::string> words;
+    for (int i = 0; i < 60 && !s.game_over; i++) {
+        RulesMove m;
+        if (!rules_ai_best(s, d, ai, m)) break;
+        if (i == 5) m.shown = s.shown;  // a counter that had not caught up
+        rules_apply(s, &d, m, p, next, r);
+        ASSERT_TRUE(r.ok);
+        rec.moves.push_back(m);
+        words.push_back(r.word);
+        s = next;
+    }
+    ASSERT_GE(rec.moves.size(), 10u);
+    std::string text = rules_record_write(rec);
+    RulesRecord back;
+    std::string error;
+    ASSERT_TRUE(rules_record_read(text, back, error)) << error;
+    EXPECT_EQ(rules_record_write(back), text);
+    RulesState replayed;
+    std::vector<std::string> replayed_words;
+    EXPECT_EQ(rules_replay(back, &d, p, replayed, &replayed_words), rec.moves.size());
+    EXPECT_EQ(0, std::memcmp(&replayed, &s, sizeof s));
+    EXPECT_EQ(replayed_words, words);
+}
+
+TEST(RulesRecord, RefusesMalformedText)
+{
+    const char *bad[] = {
+        "", "vell-record 2\nseed 1\n", "vell-record 1\n", "vell-record 1\nseed x\n",
+        "vell-record 1\nseed 1\nword\n", "vell-record 1\nseed 1\nword 00 01 shown\n",
+        "vell-record 1\nseed 1\nmode fast\n", "vell-record 1\nseed 1\njump 00\n",
+    };
+    for (const char *text : bad) {
+        RulesRecord rec;
+        std::string error;
+        EXPECT_FALSE(rules_record_read(text, rec, error)) << text;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(RulesFinder, ListsEveryWordWithItsBestPath)
+{
+    RulesDict d = dict_of({"cat", "act", "tact"});
+    RulesState s = plain_board();
+    s.blocks[at(0, 0)] = L('c');
+    s.blocks[at(0, 1)] = L('a');
+    s.blocks[at(0, 2)] = L('t');
+    s.blocks[at(1, 1)] = L('t') | 0x8000;
+    RulesFinder f;
+    std::vector<RulesFound> found;
+    ASSERT_EQ(rules_find(s, d, f, found), 3u);
+    for (const RulesFound &w : found) {
+        RulesCheck c = rules_check(s, &d, w.cells, w.count);
+        EXPECT_TRUE(c.valid) << w.word;
+        EXPECT_EQ(c.score, w.score) << w.word;
+        EXPECT_STREQ(c.word, w.word);
+    }
+    EXPECT_STREQ(found[0].word, "tact");
+    EXPECT_EQ(found[1].score, 180u);  // cat or act through the 3x block
+    s.bars_formed = 1;                // every block of them in the locked ring
+    EXPECT_EQ(rules_find(s, d, f, found), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The record of the game in progress and its file "vm.record".
+#include "vell_record.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "rules_record.h"
+#include "vell_files.h"
+#include "vell_game.h"
+#include "vell_store_save.h"
+#include "vell_state.h"
+#include "zeb_main_loop.h"
+#include "zeb_platform.h"
+#include "zeb_settings.h"
+
+namespace {
+
+constexpr size_t RECORD_FILE_MAX = 8u << 20;  // a record file read back is cut here
+
+RulesRecord current;
+bool replayable = false;
+
+uint32_t shown_now(void)
+{
+    return game.shown_score == game.score ? RULES_SHOWN_CAUGHT_UP : game.shown_score;
+}
+
+void add(RulesMove m)
+{
+    m.shown = shown_now();
+    m.time_ms = game.action_mode ? frame_clock.time - game.game_start_time : 0;
+    current.moves.push_back(m);
+}
+
+void write_file(void)
+{
+    if (!replayable) return;
+    const char *path = game_file_path(RECORD_FILE);
+    if (!path) return;
+    std::string text = rules_record_write(current);
+    file_replace(path, text.data(), text.size());
+}
+
+}  // namespace
+
+void record_new(uint32_t seed, bool action, bool reversed)
+{
+    current = RulesRecord{};
+    current.seed = seed;
+    current.action = action;
+    current.reversed = reversed;
+    replayable = true;
+}
+
+namespace {
+
+// The record the game left in "vm.record", if any.
+bool record_from_file(RulesRecord &out)
+{
+    const char *path = game_file_path(RECORD_FILE);
+    FILE *f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) return false;
+    std::string text;
+    char buf[4096];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < RECORD_FILE_MAX) text.append(buf, got);
+    std::fclose(f);
+    std::string error;
+    return rules_record_read(text, out, error);
+}
+
+bool reproduces(const RulesRecord &rec, const SavedGame *saved, uint32_t *rng)
+{
+    RulesState s;
+    std::vector<std::string> words;
+    if (rules_replay(rec, &vell_rules_dict, RulesParams{}, s, &words) != rec.moves.size()) return false;
+    if (s.score != saved->words[SAVE_W_SCORE] || words.size() != saved->played.count) return false;
+    for (unsigned i = 0; i < RULES_CELLS; i++)
+        if (s.blocks[i] != (saved->words[SAVE_W_CODES + i] & 0xFFFF)) return false;
+    for (uint32_t i = 0; i < saved->played.count; i++) {
+        const PlayedWord *p = array_item<PlayedWord>(&saved->played, i);
+        if (!p->word || words[i] != p->word) return false;
+    }
+    *rng = s.rng;
+    return true;
+}
+
+}  // namespace
+
+int record_resume(const SavedGame *saved, uint32_t *rng)
+{
+    RulesRecord candidate;
+    bool have = replayable ? (candidate = current, true) : record_from_file(candidate);
+    if (have && reproduces(candidate, saved, rng)) {
+        // Resuming clears what the rules had pending (shields, bonus and
+        // slidey blocks, the last word's marks) and forms the bars again.
+        current = candidate;
+        RulesMove m = {};
+        m.kind = MOVE_RESUME;
+        current.moves.push_back(m);
+        replayable = true;
+        write_file();
+        return 1;
+    }
+    current = RulesRecord{};
+    replayable = false;
+    return 0;
+}
+
+void record_word(const Cell *cells, uint32_t count)
+{
+    RulesMove m = {};
+    m.kind = MOVE_WORD;
+    for (uint32_t i = 0; i < count && i < RULES_PATH_MAX; i++) m.cells[m.count++] = uint8_t(rules_cell(cells[i].c, cells[i].r));
+    add(m);
+}
+
+void record_word_settled(void)
+{
+    if (current.moves.empty() || current.moves.back().kind != MOVE_WORD) return;
+    current.moves.back().shown_after = shown_now();
+    write_file();
+}
+
+void record_key(void)
+{
+    RulesMove m = {};
+    m.kind = MOVE_KEY;
+    add(m);
+    write_file();
+}
+
+void record_scrambler(void)
+{
+    RulesMove m = {};
+    m.kind = MOVE_SCRAMBLER;
+    add(m);
+    write_file();
+}
+
+void record_timeout(void)
+{
+    RulesMove m = {};
+    m.kind = MOVE_TIMEOUT;
+    add(m);
+    write_file();
+}
+
+std::string record_text(void)
+{
+    return replayable ? rules_record_write(current) : std::string();
+}

@@ -1,0 +1,34 @@
+// vell_record: the record of the game in progress and its file "vm.record".
+//
+// A new game's record starts from the game's seed and mode; every accepted
+// word (its cells and the counter on display), every key and scrambler
+// spent and every action turn that ran out is added as it happens, and the
+// counter when a word's falls end completes the word. After every move the
+// text (docs/GAME-RECORDS.md) replaces "vm.record" next to the saved game;
+// save_delete deletes both.
+// A resumed game's record starts from a board: it goes on being written but
+// cannot be replayed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Cell;
+struct SavedGame;
+
+// A new game dealt from seed.
+void record_new(uint32_t seed, bool action, bool reversed);
+// A game resumed from a saved game: the record in memory, else the one of
+// "vm.record", is replayed from its seed through the rules and kept when it
+// gives the saved game's block codes, score and words; the rules' generator
+// then goes on from where the replay left it (*rng). Otherwise the record
+// starts from the board (it cannot be replayed) and *rng is left as it is.
+// Returns 1 when the record was kept.
+int record_resume(const SavedGame *saved, uint32_t *rng);
+void record_word(const Cell *cells, uint32_t count);
+void record_word_settled(void);
+void record_key(void);
+void record_scrambler(void);
+void record_timeout(void);
+// The text of the record; empty for a game resumed from a board.
+std::string record_text(void);
