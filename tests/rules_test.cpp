@@ -50,6 +50,16 @@ bool has_event(const RulesResult &r, rules_event_kind kind, int value = -1)
     return false;
 }
 
+// "cat" down column 5 from row 5, the word most cases play.
+void put_cat(RulesState &s)
+{
+    s.blocks[at(5, 5)] = L('c');
+    s.blocks[at(5, 6)] = L('a');
+    s.blocks[at(5, 7)] = L('t');
+}
+
+RulesMove cat_move(void) { return word({at(5, 5), at(5, 6), at(5, 7)}); }
+
 size_t event_index(const RulesResult &r, rules_event_kind kind, int value = -1)
 {
     for (size_t i = 0; i < r.events.size(); i++)
@@ -230,14 +240,12 @@ TEST(RulesSlides, StageThreeSlidesOffIntoABarUnlessUsed)
     RulesDict d = dict_of({"cat"});
     for (bool used : {false, true}) {
         RulesState s = plain_board();
-        s.blocks[at(5, 5)] = L('c');
-        s.blocks[at(5, 6)] = L('a');
-        s.blocks[at(5, 7)] = L('t');
+        put_cat(s);
         unsigned slidey = used ? at(5, 5) : at(0, 0);
         s.blocks[slidey] |= CODE_SLIDE3;
         RulesState out;
         RulesResult r;
-        rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+        rules_apply(s, &d, cat_move(), RulesParams{}, out, r);
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(out.bars_formed, used ? 0u : 1u) << used;
         EXPECT_EQ(has_event(r, EV_SLIDE, 4), !used);
@@ -253,19 +261,17 @@ TEST(RulesSlides, AdvanceOneStageAWordInTheRelaxedMode)
 {
     RulesDict d = dict_of({"cat"});
     RulesState s = plain_board();
-    s.blocks[at(5, 5)] = L('c');
-    s.blocks[at(5, 6)] = L('a');
-    s.blocks[at(5, 7)] = L('t');
+    put_cat(s);
     s.blocks[at(0, 0)] |= CODE_SLIDE1;
     s.blocks[at(9, 0)] |= CODE_SLIDE2;
     RulesState out;
     RulesResult r;
-    rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+    rules_apply(s, &d, cat_move(), RulesParams{}, out, r);
     EXPECT_TRUE(out.blocks[at(0, 0)] & CODE_SLIDE2);
     EXPECT_TRUE(out.blocks[at(9, 0)] & CODE_SLIDE3);
     // In the action mode they wait for a turn to run out.
     s.action = 1;
-    rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+    rules_apply(s, &d, cat_move(), RulesParams{}, out, r);
     EXPECT_TRUE(out.blocks[at(0, 0)] & CODE_SLIDE1);
     RulesMove timeout = {};
     timeout.kind = MOVE_TIMEOUT;
@@ -325,12 +331,10 @@ TEST(RulesShields, CounterThresholds)
         s.stage = c.stage;
         s.shown = c.shown;
         s.score = c.score;
-        s.blocks[at(5, 5)] = L('c');
-        s.blocks[at(5, 6)] = L('a');
-        s.blocks[at(5, 7)] = L('t');
+        put_cat(s);
         RulesState out;
         RulesResult r;
-        rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+        rules_apply(s, &d, cat_move(), RulesParams{}, out, r);
         ASSERT_TRUE(r.ok) << c.name;
         size_t shield = event_index(r, EV_SHIELD);
         if (c.shield < 0) {
@@ -380,7 +384,7 @@ TEST(RulesShields, KeyAndScrambler)
     w.blocks[at(5, 5)] = L('c') | CODE_KEY;
     w.blocks[at(5, 6)] = L('a');
     w.blocks[at(5, 7)] = L('t');
-    rules_apply(w, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+    rules_apply(w, &d, cat_move(), RulesParams{}, out, r);
     EXPECT_EQ(out.key_held, 1);
 }
 
@@ -421,12 +425,10 @@ TEST(RulesSpecials, NoBonusBeyondEight)
     RulesState s = plain_board();
     for (unsigned i = 0; i < 8; i++) s.blocks[at(9, i)] |= 0x400;
     s.bonus_pending = 1;
-    s.blocks[at(5, 5)] = L('c');
-    s.blocks[at(5, 6)] = L('a');
-    s.blocks[at(5, 7)] = L('t');
+    put_cat(s);
     RulesState out;
     RulesResult r;
-    rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+    rules_apply(s, &d, cat_move(), RulesParams{}, out, r);
     ASSERT_TRUE(r.ok);
     EXPECT_FALSE(has_event(r, EV_BONUS));
     EXPECT_EQ(out.bonus_pending, 0);
@@ -444,12 +446,10 @@ TEST(RulesProgress, StagesCastlesAndTurns)
     s.score = 10000;
     s.shown = 9000;
     s.stage = 9;
-    s.blocks[at(5, 5)] = L('c');
-    s.blocks[at(5, 6)] = L('a');
-    s.blocks[at(5, 7)] = L('t');
+    put_cat(s);
     RulesState out;
     RulesResult r;
-    rules_apply(s, &d, word({at(5, 5), at(5, 6), at(5, 7)}), RulesParams{}, out, r);
+    rules_apply(s, &d, cat_move(), RulesParams{}, out, r);
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(has_event(r, EV_STAGE, 10));
     EXPECT_TRUE(has_event(r, EV_CASTLE, 1));

@@ -19,14 +19,7 @@ bin=$(cd "$bin" && pwd)
 
 # shellcheck source=../support/xvfb.sh
 source "$(dirname "$0")/../support/xvfb.sh"
-work=$(mktemp -d)
-game_pid=""
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; fi
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
+xvfb_session
 
 xvfb_start 800x600x24 || fail "Xvfb did not start"
 

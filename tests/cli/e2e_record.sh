@@ -26,14 +26,7 @@ bin=$(cd "$bin" && pwd)
 
 # shellcheck source=../support/xvfb.sh
 source "$(dirname "$0")/../support/xvfb.sh"
-work=$(mktemp -d)
-game_pid=""
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; fi
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
+xvfb_session
 
 mkdir -p "$work/data/vell-castle" "$work/play/vell-castle"
 printf 'pref-hints=false\npref-fullscreen=false\n' > "$work/data/vell-castle/vm.cnf"

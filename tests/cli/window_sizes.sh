@@ -24,14 +24,7 @@ done
 
 # shellcheck source=../support/xvfb.sh
 source "$(dirname "$0")/../support/xvfb.sh"
-work=$(mktemp -d)
-game_pid=""
-cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; fi
-    xvfb_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
+xvfb_session
 
 # The reference: the title screen drawn by the art tool at twice the size.
 "$bin/vell-art" --scale 2 --preview "$work/ref" "$work/art2x" >/dev/null || fail "vell-art failed"

@@ -7,6 +7,8 @@
 #                         XVFB_WAIT seconds, default 60), exports DISPLAY and
 #                         sets xvfb_pid; returns 1 when no server came up
 #   xvfb_stop             ends that server and waits for it
+#   xvfb_session          a temporary folder $work and an exit trap that ends
+#                         the game in $game_pid, the server and the folder
 #
 # The server takes the first free display and holds its lock before it
 # reports the number, so two checks starting at once never share a display.
@@ -56,3 +58,21 @@ xvfb_stop() {
     return 0
 }
 
+
+# xvfb_session: a fresh temporary folder in $work and an exit trap that ends
+# the game whose process id the script keeps in $game_pid, stops the server
+# and removes the folder.
+xvfb_session() {
+    work=$(mktemp -d)
+    game_pid=""
+    trap xvfb_session_end EXIT
+}
+
+xvfb_session_end() {
+    if [ -n "$game_pid" ]; then
+        kill "$game_pid" 2>/dev/null
+        wait "$game_pid" 2>/dev/null
+    fi
+    xvfb_stop
+    rm -rf "$work"
+}
