@@ -193,6 +193,12 @@ int admin_main(int argc, char **argv)
         std::fprintf(stderr, "vell-scored admin: cannot open the database: %s\n", error.c_str());
         return 1;
     }
+    // The best table the commands rebuild follows the service's --verified-only.
+    if (ignored.verified_only && store_set_verifier(store, nullptr, true) != STORE_OK) {
+        std::fprintf(stderr, "vell-scored admin: %s\n", store_last_error().c_str());
+        store_close(store);
+        return 1;
+    }
     int rc = run(store, args);
     store_close(store);
     return rc;

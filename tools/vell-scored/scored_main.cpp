@@ -32,6 +32,7 @@
 #include "scored_options.h"
 #include "scored_request.h"
 #include "scored_store.h"
+#include "scored_verify.h"
 #include "scored_web.h"
 #include "scored_words.h"
 #include "vell_dict.h"
@@ -53,6 +54,8 @@ struct SignInCounts {
 struct Service {
     ScoredOptions options;
     Dictionary *dict;
+    RulesDict rules_dict;
+    Verifier *verifier;
     Store *store;
     SignInCounts signins;
 };
@@ -129,7 +132,14 @@ void handle(void *context, const HttpRequest &in, HttpAnswer *out)
         ReportTables t;
         switch (store_report(s.store, r, now, &t)) {
         case STORE_OK:
-            return answer(out, 200, answer_tables(t.current, t.own, r.best ? &t.best : nullptr, key, t.practice));
+        {
+            // A daily game's page, for the game to offer (when the pages' address is known).
+            std::string page;
+            if (!r.daily.empty() && t.game > 0 && !s.options.public_url.empty())
+                page = s.options.public_url + "/game/" + std::to_string(t.game);
+            return answer(out, 200,
+                          answer_tables(t.current, t.own, r.best ? &t.best : nullptr, key, t.practice, t.held, page));
+        }
         case STORE_UNKNOWN_TOKEN:
             return refuse(s, out, 401, "unknown token");
         case STORE_EXPIRED_TOKEN:
@@ -206,9 +216,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vell-scored: %s\n", error.c_str());
         return 1;
     }
+    if (!words_load_rules(s.options.wad.c_str(), &s.rules_dict, &error)) {
+        std::fprintf(stderr, "vell-scored: %s\n", error.c_str());
+        dict_free(s.dict);
+        return 1;
+    }
+    s.verifier = verify_new(&s.rules_dict);
     s.store = store_open(s.options.db.c_str(), s.options.token_ttl_s * 1000, &error);
-    if (!s.store) {
+    if (!s.store || store_set_verifier(s.store, s.verifier, s.options.verified_only) != STORE_OK) {
+        if (s.store) error = store_last_error();
         std::fprintf(stderr, "vell-scored: cannot open the database: %s\n", error.c_str());
+        store_close(s.store);
+        verify_free(s.verifier);
         dict_free(s.dict);
         return 1;
     }
@@ -228,6 +247,7 @@ int main(int argc, char **argv)
     if (!server) {
         std::fprintf(stderr, "vell-scored: %s\n", error.c_str());
         store_close(s.store);
+        verify_free(s.verifier);
         dict_free(s.dict);
         return 1;
     }
@@ -239,6 +259,7 @@ int main(int argc, char **argv)
     sigwait(&stop_signals, &sig);
     http_stop(server, STOP_GRACE_MS);
     store_close(s.store);
+    verify_free(s.verifier);
     dict_free(s.dict);
     std::printf("vell-scored: stopped\n");
     return 0;

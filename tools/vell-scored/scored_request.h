@@ -37,6 +37,9 @@ struct ScoreRequest {
     // game's score; an older game sends neither): daily empty otherwise.
     std::string daily;
     int64_t daily_score = 0;
+    // "XR" with the game's record or its next moves (the added field "pgr",
+    // scored_verify.h); empty when the game sends none.
+    std::string record;
 };
 
 // Why a request is refused: the HTTP status and the text of "tnet_error".
@@ -73,8 +76,10 @@ std::string answer_error(const char *reason, const char *key);
 // the player's own row: own, or the row count when the player is not listed),
 // and with best also the best table ("pbn", "pbw", "pbs", "pbl").
 // A practice game (a daily castle after the player's first of the day) adds
-// "dpr" "1" (a field an older game ignores).
+// "dpr" "1" (a field an older game ignores). held >= 0 adds "pgn", the moves
+// the service holds of the session's game; a page address adds "pgu".
 std::string answer_tables(const std::vector<TableRow> &current, size_t own,
-                          const std::vector<TableRow> *best, const char *key, bool practice = false);
+                          const std::vector<TableRow> *best, const char *key, bool practice = false,
+                          int64_t held = -1, const std::string &page = std::string());
 // The form text of an answer body (decoding, for tests and tools).
 std::string answer_form(const std::string &body, const char *key);

@@ -19,11 +19,12 @@ constexpr int64_t STORE_CURRENT_MS = 15 * 60 * 1000;
 constexpr unsigned STORE_ROWS = 33;
 constexpr int64_t STORE_PLAY_GAP_MS = 1000;
 // The schema this build writes.
-constexpr int STORE_SCHEMA_VERSION = 2;
+constexpr int STORE_SCHEMA_VERSION = 3;
 
 enum StoreResult { STORE_OK, STORE_UNKNOWN_TOKEN, STORE_EXPIRED_TOKEN, STORE_BANNED, STORE_LIMITED, STORE_FAILED };
 
 struct Store;
+struct Verifier;
 
 // Opens the database (a file path or a postgresql:// URL), creating the
 // tables when missing and upgrading an older schema. Tokens expire
@@ -33,6 +34,11 @@ void store_close(Store *store);
 const char *store_kind(const Store *store);
 // The database connections it keeps (as many threads can work at once).
 unsigned store_connections(const Store *store);
+
+// Verified plays (scored_verify.h): the verifier that replays the games the
+// reports send (none: moves are neither taken nor replayed), and whether the
+// best table holds verified plays only (the table is rebuilt to match).
+StoreResult store_set_verifier(Store *store, Verifier *verifier, bool verified_only);
 
 // A new session with a fresh token (16 bytes from the system's random
 // source) for a client address: STORE_BANNED for a banned name or address,
@@ -45,6 +51,8 @@ struct ReportTables {
     size_t own;                  // index of the player's row; current.size() when not listed
     std::vector<TableRow> best;  // filled when asked for
     bool practice = false;       // a daily castle that is not the player's first of the day
+    int64_t held = -1;           // the moves held for the session's game ("pgn"); -1: no verifier
+    int64_t game = 0;            // the session's game, 0 for none
 };
 
 // Records a report as the session's latest. Its word joins the plays unless
@@ -54,7 +62,11 @@ struct ReportTables {
 // the best table (one row per player) when best is set. A report of a daily
 // castle made before the day's end (UTC) counts for the daily table when
 // its session is the player's (name and location) first of that day: its
-// score is the last such report's; any later session is practice.
+// score is the last such report's; any later session is practice. The
+// report's moves ("pgr") are taken first, whatever becomes of its play, and
+// the play is judged: verified when the session's game replays to its word
+// and score; plays of the game stored before and reached now become
+// verified too.
 StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, ReportTables *out);
 
 // The tables as the web pages show them. game is the id of the verified game
