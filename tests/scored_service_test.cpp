@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "scored_harness.h"
+#include "scored_words.h"
 #include "vell_tnet_codec.h"
 #include "zeb_platform.h"
 
@@ -534,6 +535,101 @@ TEST_P(ScoredService, GameSignsInReportsWordsAndSignsOff)
     std::string text = log_with("200 B ");
     EXPECT_NE(text.find("200 H "), std::string::npos) << text;
     EXPECT_NE(text.find("200 B "), std::string::npos) << text;
+}
+
+// Verified plays. A game played through vell-play sends its record with its
+// reports: its plays are verified, with the game behind them in the API and
+// on the game's page. Another player sending the same record, split over
+// several reports, with a service restarted in between (the replay rebuilt
+// from the stored moves), has a real word and score verified too, and a
+// typed score (within the word's bound) unverified with the reason; with
+// --verified-only the best table leaves that typed score out.
+TEST_P(ScoredService, GamePlaysAreVerifiedByReplayingTheirRecord)
+{
+    if (access(ZEB_TEST_BIN_DIR "/vell-play", X_OK) != 0) GTEST_SKIP() << "no vell-play in this build";
+    std::string script = "new\nsettle\nclick 530 470\nkey return\nkey return\nnetwait\n"
+                         "command tnet_dlg_continue\nkey escape\n";
+    for (int i = 0; i < 4; i++) script += "autoplay 2 best\nwait 6000\nnetwait\n";
+    script += "record " + (dir / "game.record").string() + "\nclose\n";
+    std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
+    PlayRun run = vell_play_run(script, url, dir.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    nlohmann::json j = nlohmann::json::parse(http_get(service.port, "/api/v1/tables").body);
+    ASSERT_EQ(j["best"].size(), 1u) << j.dump() << log();
+    EXPECT_EQ(j["best"][0]["verified"], true) << j.dump() << log();
+    ASSERT_TRUE(j["best"][0]["game"].is_number()) << j.dump();
+    int64_t game = j["best"][0]["game"];
+    std::string best_word = j["best"][0]["word"];
+    EXPECT_EQ(sql("SELECT count(*) FROM " + in_schema("plays") + " WHERE verified = 0"), "0") << log();
+    HttpPage page = http_get(service.port, "/game/" + std::to_string(game));
+    ASSERT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("<polyline class=\"path\""), std::string::npos);
+    EXPECT_NE(page.body.find(best_word), std::string::npos);
+    EXPECT_EQ(http_get(service.port, "/game/" + std::to_string(game) + "/1").status, 200);
+
+    // The same record from another player, in reports of at most 6 moves.
+    std::ifstream in(dir / "game.record");
+    std::string line, header = "vell-verify 1 rules 1 dict " +
+                               sql("SELECT substr(header, 28, 8) FROM " + in_schema("games") + " LIMIT 1") +
+                               " game 99";
+    std::vector<std::string> moves;
+    while (std::getline(in, line))
+        if (line.rfind("vell-record", 0) == 0 || line.rfind("seed", 0) == 0 || line.rfind("mode", 0) == 0)
+            header += ";" + line;
+        else if (!line.empty())
+            moves.push_back(line);
+    ASSERT_GE(moves.size(), 6u);
+    std::string bob = sign_in("Bob", "Earth");
+    auto send = [&](const std::string &pgr, const std::string &word, long score) {
+        return post("C=XR&pcs=" + std::to_string(score) + "&pcw=" + word + "&Mode=M&T=" + bob + "&pgr=" +
+                    url_part(pgr));
+    };
+    TnetAnswer a = send(header, "xxx", 0);
+    EXPECT_EQ(a.get("pgn"), "0") << a.form;
+    size_t half = moves.size() / 2;
+    for (size_t from = 0; from < half; from += 6) {
+        std::string pgr = "from " + std::to_string(from);
+        for (size_t i = from; i < std::min(half, from + 6); i++) pgr += ";" + moves[i];
+        EXPECT_EQ(send(pgr, "xxx", 0).get("pgn"), std::to_string(std::min(half, from + 6)));
+    }
+    // A part sent again, or one from further on, adds nothing.
+    EXPECT_EQ(send("from 0;" + moves[0], "xxx", 0).get("pgn"), std::to_string(half));
+    EXPECT_EQ(send("from " + std::to_string(half + 1) + ";" + moves[half + 1], "xxx", 0).get("pgn"),
+              std::to_string(half));
+    scored_stop(&service, SIGTERM);
+    start({"--verified-only"});
+    std::string rest = "from " + std::to_string(half);
+    for (size_t i = half; i < moves.size(); i++) rest += ";" + moves[i];
+    EXPECT_EQ(send(rest, "xxx", 0).get("pgn"), std::to_string(moves.size()));
+    std::string bobs = " FROM " + in_schema("moves") + " WHERE game = (SELECT max(id) FROM " + in_schema("games") +
+                       ") AND word <> '' ORDER BY n DESC LIMIT 1";
+    std::string word = sql("SELECT word" + bobs);
+    long points = std::atol(sql("SELECT points" + bobs).c_str());
+    ASSERT_FALSE(word.empty());
+    EXPECT_EQ(send("from " + std::to_string(moves.size()), word, points).status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    long typed = long(words_score_bound(word.c_str(), word.size()));
+    ASSERT_GT(typed, points);
+    TnetAnswer typed_answer = send("from " + std::to_string(moves.size()), word, typed);
+    EXPECT_EQ(typed_answer.status, 200);
+    EXPECT_EQ(sql("SELECT count(*) FROM " + in_schema("plays") + " WHERE name = 'Bob' AND verified = 1"), "1");
+    EXPECT_EQ(sql("SELECT reason FROM " + in_schema("plays") + " WHERE name = 'Bob' AND verified = 0"),
+              "the replay does not reach this word and score");
+    // --verified-only: Bob's best is his verified word, not the typed score.
+    j = nlohmann::json::parse(http_get(service.port, "/api/v1/tables").body);
+    for (const auto &row : j["best"]) {
+        EXPECT_EQ(row["verified"], true) << j.dump();
+        EXPECT_LT(row["score"].get<long>(), typed) << j.dump();
+    }
+    // Without it, the typed score leads the best table, unverified.
+    scored_stop(&service, SIGTERM);
+    start();
+    j = nlohmann::json::parse(http_get(service.port, "/api/v1/tables").body);
+    ASSERT_FALSE(j["best"].empty());
+    EXPECT_EQ(j["best"][0]["score"], typed) << j.dump();
+    EXPECT_EQ(j["best"][0]["verified"], false);
+    EXPECT_TRUE(j["best"][0]["game"].is_null());
 }
 
 // The service's address and key as the player's settings in vm.cnf (no
