@@ -177,7 +177,10 @@ int admin_main(int argc, char **argv)
     ScoredOptions ignored;
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) return std::fputs(USAGE, stdout), 0;
-        if (!std::strcmp(argv[i], "--db") && args.empty() && i + 1 < argc) {
+        if (!std::strcmp(argv[i], "--verified-only") && args.empty() &&
+            (i + 1 >= argc || !std::strncmp(argv[i + 1], "--", 2))) {
+            ignored.verified_only = true;  // given alone (an empty setting)
+        } else if (!std::strcmp(argv[i], "--db") && args.empty() && i + 1 < argc) {
             db = argv[++i];
         } else if (args.empty() && !std::strncmp(argv[i], "--", 2) && i + 1 < argc && options_set(&ignored, argv[i] + 2, argv[i + 1], &why)) {
             i++;  // another setting of the service (from --config): not the admin's
