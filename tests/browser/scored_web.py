@@ -2,7 +2,9 @@
 """The score service's pages in headless Chromium (Debian's chromium,
 chromium-driver and python3-selenium): at 1280 and 390 px wide, "/" and
 today's "/daily/DATE" load without console errors, fit the width, and their
-tables hold the rows of /api/v1/tables.
+tables hold the rows of /api/v1/tables; the page of a verified game (one at
+least must be) draws every word's path on its final board, and one path on
+the board before its first word.
 
     scored_web.py BASE_URL [SCREENSHOT_DIR]
 """
@@ -44,6 +46,10 @@ def rows_in_page(driver, section):
     return rows
 
 
+def game_paths(driver):
+    return len(driver.find_elements(By.CSS_SELECTOR, "svg.board polyline.path"))
+
+
 def main():
     base, shots = sys.argv[1], (sys.argv[2] if len(sys.argv) > 2 else "")
     with urllib.request.urlopen(base + "/api/v1/tables") as answer:
@@ -52,14 +58,25 @@ def main():
         print("scored_web.py: the service holds no plays:", api)
         return 1
     failures = []
+    games = [r["game"] for r in api["best"] + api["daily"]["rows"] if r["verified"] and r["game"]]
+    if not games:
+        print("scored_web.py: no verified play:", api)
+        return 1
+    game = "/game/%d" % games[0]
     pages = (("/", "tables", {"current": api["current"], "best": api["best"], "daily": api["daily"]["rows"]}),
-             ("/daily/" + api["daily"]["date"], "daily", {"daily": api["daily"]["rows"]}))
+             ("/daily/" + api["daily"]["date"], "daily", {"daily": api["daily"]["rows"]}),
+             (game, "game-final", None), (game + "/1", "game-word", None))
     for width in WIDTHS:
         driver = browser(width)
         try:
             for path, shot, tables in pages:
                 driver.get(base + path)
-                for section, rows in tables.items():
+                if tables is None:
+                    words = len(driver.find_elements(By.CSS_SELECTOR, "#words li"))
+                    want = words if shot == "game-final" else 1
+                    if words == 0 or game_paths(driver) != want:
+                        failures.append(f"{path} at {width}px: {game_paths(driver)} paths for {words} words")
+                for section, rows in (tables or {}).items():
                     seen = rows_in_page(driver, section)
                     if seen != rows:
                         failures.append(f"{path} at {width}px: table {section} {seen} != API {rows}")

@@ -4,7 +4,8 @@
 # and reporting the words autoplay finds, the first in today's daily castle), then headless Chromium through
 # Debian's python3-selenium and chromium-driver (tests/browser/scored_web.py):
 # the pages load without console errors at 1280 and 390 px wide and their
-# tables match the JSON of /api/v1/tables. (The games sign off when they
+# tables match the JSON of /api/v1/tables; a verified game's page draws its
+# words' paths. (The games sign off when they
 # close, so the current table is empty by then; the best table holds them.)
 #
 #   tests/cli/scored_web_browser.sh BIN_DIR [WAD]
@@ -61,7 +62,9 @@ for player in "ann mars 2 daily" "bob earth 3 new" "cy venus 1 new"; do
         printf 'online\nkey return\n'
         keys backspace 16
         typed "$2"
+        # The last word's move goes with the next report once its falls end.
         printf 'key return\nnetwait\nonline\ncommand tnet_dlg_continue\nkey escape\nautoplay %s best\nnetwait\n' "$3"
+        printf 'wait 6000\nnetwait\n'
         printf 'command tnet_max\nnetwait\nonline\nkey escape\nclose\n'
     } > "$work/game$n.play"
     VELL_TNET_URL="http://127.0.0.1:$port/tnet/vell.cgi" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
