@@ -632,6 +632,36 @@ TEST_P(ScoredService, GamePlaysAreVerifiedByReplayingTheirRecord)
     EXPECT_TRUE(j["best"][0]["game"].is_null());
 }
 
+// A daily game's report answers its page's address ("pgu") when the service
+// knows its public address; another game's, or a service without it, none.
+TEST_P(ScoredService, DailyGameAnswersItsPageAddress)
+{
+    std::string header = "vell-verify 1 rules 1 dict 00000000 game 5;vell-record 1;seed 5;mode relaxed";
+    auto daily = [&](const std::string &token, const char *day) {
+        std::string form = "C=XR&pcs=0&pcw=xxx&Mode=T&T=" + token + "&pgr=" + url_part(header);
+        if (*day) form += std::string("&dd=") + day + "&ds=0";
+        return post(form);
+    };
+    std::time_t now = std::time(nullptr);
+    std::tm tm;
+    gmtime_r(&now, &tm);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y-%m-%d", &tm);
+    TnetAnswer plain = daily(sign_in("Ann", "Mars"), today);
+    EXPECT_EQ(plain.get("pgn"), "0") << plain.form;
+    EXPECT_EQ(plain.get("pgu"), "<none>");
+    scored_stop(&service, SIGTERM);
+    start({"--public-url", "https://scores.example.org/"});
+    std::string bob = sign_in("Bob", "Earth");
+    TnetAnswer a = daily(bob, today);
+    std::string game = sql("SELECT max(id) FROM " + in_schema("games"));
+    EXPECT_EQ(a.get("pgu"), "https://scores.example.org/game/" + game) << a.form;
+    EXPECT_EQ(daily(sign_in("Cy", "Venus"), "").get("pgu"), "<none>");
+    // A game of another dictionary is kept, unverified, with its reason.
+    EXPECT_EQ(sql("SELECT state || ': ' || reason FROM " + in_schema("games") + " WHERE id = " + game),
+              "unverified: unknown rules or dictionary version");
+}
+
 // The service's address and key as the player's settings in vm.cnf (no
 // environment): a service started with a key of its own takes the game
 // whose "tnet-key" matches it, and refuses the one with the default key.

@@ -104,7 +104,8 @@ bool online_plays_answer(const KeyedTable *fields)
 {
     bool sent_moves = sending.awaiting && sending.sent_serial == sending.serial && sending.serial == record_serial();
     sending.awaiting = false;
-    if (const char *page = tnet_field(fields, "pgu")) sending.page = page;
+    const char *page = tnet_field(fields, "pgu");
+    sending.page = page ? page : "";
     const char *pgn = tnet_field(fields, "pgn");
     if (!pgn) {
         // An older service: it ignores the moves, so they stay home.
