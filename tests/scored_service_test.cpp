@@ -632,6 +632,29 @@ TEST_P(ScoredService, GamePlaysAreVerifiedByReplayingTheirRecord)
     EXPECT_TRUE(j["best"][0]["game"].is_null());
 }
 
+// A game signed in after many words sends its record in parts, each within
+// the request's limit, one report after the other: the service ends up
+// holding every move of the record, and the game is verified.
+TEST_P(ScoredService, LongRecordGoesInParts)
+{
+    if (access(ZEB_TEST_BIN_DIR "/vell-play", X_OK) != 0) GTEST_SKIP() << "no vell-play in this build";
+    std::string script = "new\nsettle\nautoplay 100 steady\nwait 3000\nclick 530 470\nkey return\nkey return\n"
+                         "netwait\ncommand tnet_dlg_continue\nkey escape\nnetwait\nwait 100\nnetwait\nwait 100\n"
+                         "netwait\nwait 100\nnetwait\nrecord " + (dir / "game.record").string() + "\nclose\n";
+    std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
+    PlayRun run = vell_play_run(script, url, dir.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::ifstream in(dir / "game.record");
+    std::string line;
+    size_t moves = 0, bytes = 0;
+    while (std::getline(in, line))
+        if (line.rfind("word", 0) == 0 || line == "key" || line == "scrambler") moves++, bytes += line.size();
+    ASSERT_GT(bytes, 3200u);  // more than the game puts in one report
+    EXPECT_EQ(sql("SELECT moves FROM " + in_schema("games")), std::to_string(moves)) << log();
+    EXPECT_EQ(sql("SELECT state FROM " + in_schema("games")), "verified");
+    EXPECT_GE(std::atoi(sql("SELECT count(*) FROM " + in_schema("plays") + " WHERE verified = 1").c_str()), 1);
+}
+
 // A daily game's report answers its page's address ("pgu") when the service
 // knows its public address; another game's, or a service without it, none.
 TEST_P(ScoredService, DailyGameAnswersItsPageAddress)
