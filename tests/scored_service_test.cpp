@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules_dict.h"
 #include "scored_harness.h"
 #include "scored_words.h"
 #include "vell_tnet_codec.h"
@@ -653,6 +654,41 @@ TEST_P(ScoredService, LongRecordGoesInParts)
     EXPECT_EQ(sql("SELECT moves FROM " + in_schema("games")), std::to_string(moves)) << log();
     EXPECT_EQ(sql("SELECT state FROM " + in_schema("games")), "verified");
     EXPECT_GE(std::atoi(sql("SELECT count(*) FROM " + in_schema("plays") + " WHERE verified = 1").c_str()), 1);
+}
+
+// A play no replay verifies is still answered and stored, unverified, with
+// why: no moves sent, a version the service does not know, a record it
+// cannot read, a move that does not replay, a word the replay never played.
+TEST_P(ScoredService, UnverifiedPlaysKeepTheirReason)
+{
+    RulesDict dict;
+    std::string error;
+    ASSERT_TRUE(words_load_rules(VELL_TEST_WAD, &dict, &error)) << error;
+    char version[16];
+    std::snprintf(version, sizeof version, "%08x", rules_dict_version(dict));
+    std::string ours = std::string("vell-verify 1 rules 1 dict ") + version + " game 1;vell-record 1;seed 5";
+    struct Case {
+        std::string pgr;
+        const char *reason;
+    } cases[] = {
+        {"", "no moves"},
+        {"vell-verify 1 rules 99 dict 00000000 game 1;vell-record 1;seed 5", "unknown rules or dictionary version"},
+        {std::string("vell-verify 1 rules 1 dict ") + version + " game 1;vell-record 1", "unreadable record"},
+        {ours + ";word 00 99", "move 1 does not replay"},
+        {ours, "the replay does not reach this word and score"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string name = "P" + std::to_string(n++);
+        std::string t = sign_in(name, "Mars");
+        std::string form = "C=XR&pcs=60&pcw=cat&Mode=T&T=" + t;
+        if (!c.pgr.empty()) form += "&pgr=" + url_part(c.pgr);
+        TnetAnswer a = post(form);
+        EXPECT_EQ(a.status, 200) << c.pgr;
+        EXPECT_EQ(sql("SELECT verified || ': ' || reason FROM " + in_schema("plays") + " WHERE name = '" + name + "'"),
+                  std::string("0: ") + c.reason)
+            << c.pgr;
+    }
 }
 
 // A daily game's report answers its page's address ("pgu") when the service

@@ -363,10 +363,12 @@ StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, 
         const std::string &name = s[1], &location = s[2], &address = s[7];
         // The game's moves first: the limits on plays below never drop them.
         GamesDb games{store->sql, db.conn, &last_error, store->verifier};
-        int64_t game = 0, held = 0;
-        if (!games_take_moves(games, id, name, location, req.record, now_ms, &game, &held)) return db.fail();
+        int64_t game = 0, held = 0, added = 0;
+        if (!games_take_moves(games, id, name, location, req.record, now_ms, &game, &held, &added))
+            return db.fail();
+        // Plays stored before the moves that reach them are verified now.
         SqlRows reached;
-        if (!games_verify_plays(games, game, &reached)) return db.fail();
+        if (added > 0 && !games_verify_plays(games, game, &reached)) return db.fail();
         for (const auto &p : reached)
             if (store->verified_only && !db.run(UPSERT_BEST, {sql_text(p[1]), sql_text(p[2]), sql_text(p[3]),
                                                               sql_int(number(p[4])), sql_int(number(p[0]))}))

@@ -98,8 +98,9 @@ const char *const *games_upgrade_for(const SqlBackend *sql)
 }
 
 bool games_take_moves(GamesDb &db, int64_t session, const std::string &name, const std::string &location,
-                      const std::string &pgr, int64_t now_ms, int64_t *game, int64_t *held)
+                      const std::string &pgr, int64_t now_ms, int64_t *game, int64_t *held, int64_t *added)
 {
+    *added = 0;
     SqlRows latest;
     if (!run(db, SELECT_LATEST, {sql_int(session)}, &latest)) return false;
     *game = latest.empty() ? 0 : number(latest[0][0]);
@@ -160,6 +161,7 @@ bool games_take_moves(GamesDb &db, int64_t session, const std::string &name, con
                   sql_int(m.score)}))
             return false;
         ++*held;
+        ++*added;
     }
     if (replaying) {
         score = int64_t(replay.state.score);

@@ -25,9 +25,10 @@ const char *const *games_upgrade_for(const SqlBackend *sql);
 
 // Takes the "pgr" of a session's report (may be empty): starts a game or
 // adds its moves, replaying them. game: the session's game after it (0:
-// none), held: the moves the service holds for it (the answer's "pgn").
+// none), held: the moves the service holds for it (the answer's "pgn"),
+// added: the moves this report added.
 bool games_take_moves(GamesDb &db, int64_t session, const std::string &name, const std::string &location,
-                      const std::string &pgr, int64_t now_ms, int64_t *game, int64_t *held);
+                      const std::string &pgr, int64_t now_ms, int64_t *game, int64_t *held, int64_t *added);
 
 // Sets a stored play's game and verdict (verified when the game's replay has
 // reached that word with that score; otherwise why not). verified receives it.
