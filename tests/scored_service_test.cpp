@@ -631,6 +631,15 @@ TEST_P(ScoredService, GamePlaysAreVerifiedByReplayingTheirRecord)
     EXPECT_EQ(j["best"][0]["score"], typed) << j.dump();
     EXPECT_EQ(j["best"][0]["verified"], false);
     EXPECT_TRUE(j["best"][0]["game"].is_null());
+    // A move that does not replay, sent later, leaves the game unverified
+    // from there: its play verified before stays so, and so does its page.
+    std::string n = std::to_string(moves.size());
+    EXPECT_EQ(send("from " + n + ";word 00 99", "xxx", 0).get("pgn"), std::to_string(moves.size() + 1));
+    std::string bobs_game = sql("SELECT max(id) FROM " + in_schema("games"));
+    EXPECT_EQ(sql("SELECT state || ': ' || reason FROM " + in_schema("games") + " WHERE id = " + bobs_game),
+              "unverified: move " + std::to_string(moves.size() + 1) + " does not replay");
+    EXPECT_EQ(sql("SELECT count(*) FROM " + in_schema("plays") + " WHERE name = 'Bob' AND verified = 1"), "1");
+    EXPECT_EQ(http_get(service.port, "/game/" + bobs_game).status, 200);
 }
 
 // A game signed in after many words sends its record in parts, each within

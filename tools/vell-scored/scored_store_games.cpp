@@ -44,8 +44,11 @@ constexpr const char *VERIFY_PLAYS =
 constexpr const char *MARK_VERIFIED =
     "UPDATE games SET state = 'verified' WHERE id = ? AND state = 'replaying' AND EXISTS"
     " (SELECT 1 FROM plays WHERE game = ? AND verified = 1)";
+// A game with a verified play has a page (up to the first move that does
+// not replay, when a later one did not).
 constexpr const char *SELECT_SHOWN =
-    "SELECT header, name, location, started FROM games WHERE id = ? AND state = 'verified'";
+    "SELECT header, name, location, started FROM games WHERE id = ? AND (state = 'verified' OR EXISTS"
+    " (SELECT 1 FROM plays WHERE game = ? AND verified = 1))";
 
 const char *const REASON_NO_MOVES = "no moves";
 const char *const REASON_NOT_REACHED = "the replay does not reach this word and score";
@@ -206,7 +209,7 @@ bool games_verify_plays(GamesDb &db, int64_t game, SqlRows *rows)
 StoreResult games_read(GamesDb &db, int64_t id, StoreGame *out)
 {
     SqlRows g, moves;
-    if (!run(db, SELECT_SHOWN, {sql_int(id)}, &g) || (!g.empty() && !run(db, SELECT_MOVES, {sql_int(id)}, &moves)))
+    if (!run(db, SELECT_SHOWN, {sql_int(id), sql_int(id)}, &g) || (!g.empty() && !run(db, SELECT_MOVES, {sql_int(id)}, &moves)))
         return STORE_FAILED;
     if (g.empty() || !db.verifier) return STORE_UNKNOWN_TOKEN;
     VerifyReplay replay;
