@@ -558,7 +558,7 @@ TEST_F(ScoredAttacks, FirstReleaseSqliteDatabaseIsUpgraded)
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "SELECT version FROM schema_version", -1, &st, nullptr);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 3);
     sqlite3_finalize(st);
     sqlite3_close(db);
     // Opened again, it is left as it is.
@@ -626,7 +626,7 @@ TEST_F(ScoredPostgres, FirstReleaseDatabaseIsUpgraded)
     EXPECT_EQ(statuses(answer)[0], 200);
     EXPECT_EQ(answer_field(answer, "pbn"), "2,Bob,Ann");
     EXPECT_EQ(answer_field(answer, "pbs"), "2,300,75");
-    EXPECT_EQ(sql("SELECT version FROM " + schema + ".schema_version"), "1");
+    EXPECT_EQ(sql("SELECT version FROM " + schema + ".schema_version"), "3");
 }
 
 // Row of the PostgreSQL restart: the service's connections are ended by the

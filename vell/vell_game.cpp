@@ -5,6 +5,7 @@
 
 #include "vell_args.h"
 #include "vell_board.h"
+#include "vell_daily.h"
 #include "vell_dict.h"
 #include "vell_menu.h"
 #include "vell_tnet.h"
@@ -153,11 +154,18 @@ static void open_game(void)
     game_screen_open(saved);
 }
 
+// "--daily" (taken off the command line by vell-castle's entry): the day's
+// game straight after the splash.
+int vell_daily_asked = 0;
+
 void vell_begin(void)
 {
     menu_game_open = open_game;
     if (game_methods->parent && game_methods->parent->begin) game_methods->parent->begin();
     menu_open(0);
+    // The daily castle would replace a saved game: with one, the menu asks
+    // the player as it always does, and the daily waits for its button.
+    if (vell_daily_asked && !vell_menu.saved && daily_prepare(nullptr)) menu_close();
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "vell_daily.h"
 #include "vell_state.h"
 #include "vell_store_prefs.h"
 #include "vell_tnet.h"
@@ -465,6 +466,12 @@ void tnet_tick(zeb_frame_state *fs)
         tnet_add_int_field(r, "pcs", last ? long(last->score) : 0);
         tnet_add_field(r, "pcw", last && last->word ? last->word : "xxx");
         tnet_add_field(r, "Mode", online.mode == TNET_COMPACT ? "T" : online.mode == TNET_FULL ? "M" : "0");
+        // The daily castle's day and the game's score (fields an older service ignores).
+        if (daily.active) {
+            tnet_add_field(r, "dd", daily.date);
+            tnet_add_int_field(r, "ds", long(game.score));
+        }
+        online_plays_add(r);
         if (game.score > 0) game.saved_extra = 1;
         online.last_report_time = now;
         online.report_due = 0;
@@ -473,7 +480,13 @@ void tnet_tick(zeb_frame_state *fs)
     if (tnet_response *r = tnet_take_response(c)) {
         if (r->status == 200) {
             tnet_tables_read(&r->fields, r->command);
-            if (std::strcmp(r->command, "H") == 0) online.report_due = 1;
+            if (std::strcmp(r->command, "H") == 0) {
+                online.report_due = 1;
+                online_plays_new_session();
+            }
+            if (std::strcmp(r->command, "XR") == 0 && !tnet_field(&r->fields, "tnet_error") &&
+                online_plays_answer(&r->fields))
+                online.report_due = 1;
         }
         tnet_response_free(r);
     }

@@ -19,6 +19,8 @@ constexpr size_t RECORD_FILE_MAX = 8u << 20;  // a record file read back is cut 
 
 RulesRecord current;
 bool replayable = false;
+bool last_settled = true;  // the last word's falls have ended
+unsigned serial = 0;
 
 uint32_t shown_now(void)
 {
@@ -27,6 +29,7 @@ uint32_t shown_now(void)
 
 void add(RulesMove m)
 {
+    last_settled = true;
     m.shown = shown_now();
     m.time_ms = game.action_mode ? frame_clock.time - game.game_start_time : 0;
     current.moves.push_back(m);
@@ -50,6 +53,8 @@ void record_new(uint32_t seed, bool action, bool reversed)
     current.action = action;
     current.reversed = reversed;
     replayable = true;
+    last_settled = true;
+    serial++;
 }
 
 namespace {
@@ -89,6 +94,8 @@ bool reproduces(const RulesRecord &rec, const SavedGame *saved, uint32_t *rng)
 
 int record_resume(const SavedGame *saved, uint32_t *rng)
 {
+    serial++;
+    last_settled = true;
     RulesRecord candidate;
     bool have = replayable ? (candidate = current, true) : record_from_file(candidate);
     if (have && reproduces(candidate, saved, rng)) {
@@ -113,12 +120,14 @@ void record_word(const Cell *cells, uint32_t count)
     m.kind = MOVE_WORD;
     for (uint32_t i = 0; i < count && i < RULES_PATH_MAX; i++) m.cells[m.count++] = uint8_t(rules_cell(cells[i].c, cells[i].r));
     add(m);
+    last_settled = false;
 }
 
 void record_word_settled(void)
 {
     if (current.moves.empty() || current.moves.back().kind != MOVE_WORD) return;
     current.moves.back().shown_after = shown_now();
+    last_settled = true;
     write_file();
 }
 
@@ -149,4 +158,15 @@ void record_timeout(void)
 std::string record_text(void)
 {
     return replayable ? rules_record_write(current) : std::string();
+}
+
+unsigned record_serial(void)
+{
+    return serial;
+}
+
+size_t record_settled_moves(void)
+{
+    if (!replayable) return 0;
+    return current.moves.size() - (last_settled || current.moves.empty() ? 0 : 1);
 }

@@ -33,6 +33,7 @@
 #include "png_write.h"
 #include "vell_bars.h"
 #include "vell_board.h"
+#include "vell_daily.h"
 #include "vell_extras.h"
 #include "vell_game.h"
 #include "vell_menu.h"
@@ -405,6 +406,19 @@ void run_command(unsigned line, const PlayCommand &cmd)
         deliver("newgame/vellsplash", false);
         pass_after(1);
         break;
+    case PLAY_DAILY: {
+        if (std::strcmp(top_screen_name(), "menu") != 0) script_error(line, "daily needs the menu on top");
+        const char *date = nullptr;
+        if (cmd.text[0]) {
+            if (std::strncmp(cmd.text, "--date ", 7) != 0) script_error(line, "daily takes --date YYYY-MM-DD");
+            date = cmd.text + 7;
+        }
+        if (!daily_prepare(date)) script_error(line, "daily: not a day (YYYY-MM-DD)");
+        std::printf("daily %s number %u\n", daily.date, unsigned(daily.number));
+        deliver("newgame/vellsplash", false);
+        pass_after(1);
+        break;
+    }
     case PLAY_LOAD: {
         SavedGame *s = save_read(cmd.text);
         if (!s) script_error(line, "cannot read the saved game");

@@ -13,16 +13,14 @@ namespace {
 
 constexpr const char *WORD_LIST = "words/wordlist.dat";
 
-} // namespace
-
-Dictionary *words_load(const char *wad_path, std::string *error)
+// The word list's bytes from the archive.
+bool list_bytes(const char *wad_path, std::vector<uint8_t> &bytes, std::string *error)
 {
     zeb_wad *wad = wad_open(wad_path);
     if (!wad) {
         *error = std::string("cannot open the archive ") + wad_path;
-        return nullptr;
+        return false;
     }
-    std::vector<uint8_t> bytes;
     zeb_wad_entry *entry = wad_find(wad, WORD_LIST);
     if (entry) {
         bytes.resize(entry->size);
@@ -32,8 +30,29 @@ Dictionary *words_load(const char *wad_path, std::string *error)
     wad_free(wad);
     if (!entry) {
         *error = std::string(wad_path) + " has no readable " + WORD_LIST;
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool words_load_rules(const char *wad_path, RulesDict *out, std::string *error)
+{
+    std::vector<uint8_t> bytes;
+    if (!list_bytes(wad_path, bytes, error)) return false;
+    char reason[160];
+    if (!rules_dict_parse(bytes.data(), bytes.size(), *out, reason, sizeof reason)) {
+        *error = std::string("malformed word list in ") + wad_path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+Dictionary *words_load(const char *wad_path, std::string *error)
+{
+    std::vector<uint8_t> bytes;
+    if (!list_bytes(wad_path, bytes, error)) return nullptr;
     Dictionary *dict = nullptr;
     char reason[160];
     if (!dict_parse(bytes.data(), bytes.size(), &dict, reason, sizeof reason)) {

@@ -8,10 +8,15 @@
 #include <string>
 
 struct Dictionary;
+struct RulesDict;
 
 // The dictionary of the archive's "words/wordlist.dat"; none with a one-line
 // reason in error when the archive or its word list cannot be read.
 Dictionary *words_load(const char *wad_path, std::string *error);
+
+// The same word list in the rules core's form (the replays of verified
+// plays); false with a reason in error.
+bool words_load_rules(const char *wad_path, RulesDict *out, std::string *error);
 
 // 1 when the word (lower-case letters) is in the dictionary and not on the
 // block-list. The dictionary is only read, so threads may share it.
