@@ -163,9 +163,9 @@ void vell_begin(void)
     menu_game_open = open_game;
     if (game_methods->parent && game_methods->parent->begin) game_methods->parent->begin();
     menu_open(0);
-    // The daily castle would replace a saved game: with one, the menu asks
-    // the player as it always does, and the daily waits for its button.
-    if (vell_daily_asked && !vell_menu.saved && daily_prepare(nullptr)) menu_close();
+    // As the title menu's button: with a saved game waiting, the player is
+    // asked first, since the daily castle would replace it.
+    if (vell_daily_asked && daily_prepare(nullptr)) menu_command("daily/vellsplash");
 }
 
 // ---------------------------------------------------------------------------

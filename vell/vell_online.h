@@ -62,3 +62,10 @@ const char *tnet_dialog_text(void);
 const char *tnet_dialog_name(void);
 // Reads the tables of an answer's fields (a 200 answer to "XR").
 void tnet_tables_read(const KeyedTable *fields, const char *command);
+// Reads what an answer to "XR" says of the daily castle: "dpr" "1" (the
+// game is practice: daily.practice) and "pgu" (the address of the game's
+// page on the web).
+void tnet_daily_read(const KeyedTable *fields, const char *command);
+// The address of the game's page the last answer gave ("pgu": an http or
+// https address of printable characters), "" when none.
+const char *online_game_page(void);
