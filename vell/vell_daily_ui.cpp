@@ -41,7 +41,8 @@ Movie *start_with_text(const char *name, const char *text_name, const char *text
 
 void sign_follow(void)
 {
-    bool want = daily.active && game.in_progress;
+    // Up for the whole game, its game-over scroll included.
+    bool want = daily.active && (game.in_progress || game.game_over_dialog);
     if (ui.sign && (!want || ui.sign_practice != daily.practice)) {
         held_free(&ui.sign);
         ui.title[0] = 0;

@@ -1,6 +1,6 @@
 // vell-play: runs the real game headless and plays a script against it.
 //
-//   vell-play [--wad PATH] [--data-dir DIR] [--seed N] [SCRIPT]
+//   vell-play [--wad PATH] [--data-dir DIR] [--seed N] [--daily] [SCRIPT]
 //
 // The engine and the game start as in vell-castle, with SDL's dummy video
 // and audio drivers, no sound, a virtual clock that only the script moves,
@@ -91,7 +91,7 @@ uint32_t play_ticks(void)
 
 [[noreturn]] void usage(const char *why)
 {
-    std::fprintf(stderr, "vell-play: %s\nusage: vell-play [--wad PATH] [--data-dir DIR] [--seed N] [SCRIPT]\n", why);
+    std::fprintf(stderr, "vell-play: %s\nusage: vell-play [--wad PATH] [--data-dir DIR] [--seed N] [--daily] [SCRIPT]\n", why);
     std::exit(2);
 }
 
@@ -620,8 +620,11 @@ void parse_options(int argc, char **argv)
             if (errno || !*v || *end || n > 0xFFFFFFFFul) usage("--seed needs a number from 0 to 4294967295");
             options.seed = uint32_t(n);
             options.seeded = true;
+        } else if (!std::strcmp(a, "--daily")) {
+            // As vell-castle --daily: today's daily castle at the start.
+            vell_daily_asked = 1;
         } else if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
-            std::printf("usage: vell-play [--wad PATH] [--data-dir DIR] [--seed N] [SCRIPT]\n");
+            std::printf("usage: vell-play [--wad PATH] [--data-dir DIR] [--seed N] [--daily] [SCRIPT]\n");
             std::exit(0);
         } else if (a[0] == '-' && a[1]) {
             usage("unknown option");
