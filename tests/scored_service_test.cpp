@@ -543,7 +543,7 @@ TEST_P(ScoredService, SecondDailyGameOfTheDayIsPractice)
 {
     if (access(ZEB_TEST_BIN_DIR "/vell-play", X_OK) != 0) GTEST_SKIP() << "no vell-play in this build";
     const std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
-    const char *script = "daily\nsettle\nclick 530 470\nkey return\nkey return\nnetwait\ncommand tnet_dlg_continue\n"
+    const char *script = "daily\nsettle\nclick 530 470\nkey return\nkey return\nnetwait\ncommand tnet_dlg_continue\nkey escape\n"
                          "autoplay 1 best\nwait 100\nnetwait\nwait 6000\nnetwait\nstate\nclose\n";
     for (const char *practice : {"practice 0", "practice 1"}) {
         // In SQLite a signed-off session's id is given to the next session,

@@ -2,8 +2,10 @@
 #include "vell_daily_ui.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "vell_daily.h"
+#include "vell_files.h"
 #include "vell_online.h"
 #include "vell_state.h"
 #include "zeb_draw.h"
@@ -68,6 +70,45 @@ void page_follow(void)
 }
 
 }  // namespace
+
+void daily_game_begins(int resumed)
+{
+    if (resumed) {
+        // The saved game is the day's when the day was kept beside it.
+        const char *path = game_file_path(DAILY_FILE);
+        char date[DAILY_DATE_LENGTH + 2] = "";
+        if (std::FILE *f = path ? std::fopen(path, "r") : nullptr) {
+            if (!std::fgets(date, sizeof date, f)) date[0] = 0;
+            std::fclose(f);
+        }
+        date[std::strcspn(date, "\n")] = 0;
+        daily.active = daily_date_valid(date);
+        if (daily.active) {
+            std::memcpy(daily.date, date, DAILY_DATE_LENGTH + 1);
+            daily.number = daily_number(date);
+            daily.practice = 0;
+        }
+    } else {
+        daily.active = daily.pending;
+    }
+    daily.pending = 0;
+}
+
+void daily_game_saved(void)
+{
+    const char *path = game_file_path(DAILY_FILE);
+    if (!path) return;
+    if (!daily.active) {
+        std::remove(path);
+        return;
+    }
+    // Not worth stopping the game for: without it the game resumed is an
+    // ordinary one.
+    std::FILE *f = std::fopen(path, "w");
+    bool written = f && std::fprintf(f, "%s\n", daily.date) > 0;
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) zeb_warn("could not write %s", path);
+}
 
 void daily_ui_update(zeb_frame_state *fs)
 {

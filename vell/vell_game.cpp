@@ -6,6 +6,7 @@
 #include "vell_args.h"
 #include "vell_board.h"
 #include "vell_daily.h"
+#include "vell_daily_ui.h"
 #include "vell_dict.h"
 #include "vell_menu.h"
 #include "vell_tnet.h"
@@ -145,6 +146,7 @@ void vell_save_state(void)
     if (!game.in_progress) return;
     const char *path = game_file_path(SAVE_FILE);
     if (!path || !save_write(path)) zeb_fatal("Could not write to save file.");
+    daily_game_saved();
 }
 
 static void open_game(void)
