@@ -20,7 +20,8 @@ struct Answer {
 };
 
 // Each answer replaces the page of the one before; an answer without "pgu"
-// leaves none. With no game record sent, "pgn" asks for nothing more.
+// leaves none. With no game record sent, "pgn" asks for nothing more. The
+// game reads each report's answer with both readers, as it does when playing.
 TEST(OnlinePlays, TheLastAnswerNamesTheGamePage)
 {
     const struct {
@@ -35,6 +36,7 @@ TEST(OnlinePlays, TheLastAnswerNamesTheGamePage)
     for (const auto &c : cases) {
         Answer a(c.form);
         EXPECT_FALSE(online_plays_answer(&a.fields)) << c.form;
+        tnet_daily_read(&a.fields, "XR");
         EXPECT_STREQ(online_game_page(), c.page) << c.form;
     }
 }

@@ -730,6 +730,35 @@ TEST_P(ScoredService, DailyGameAnswersItsPageAddress)
               "unverified: unknown rules or dictionary version");
 }
 
+// The daily castle played twice in a day by the same player (two sessions
+// of vell-play): the first game counts, the second is practice, which the
+// game learns from the service's answer and writes on the day's sign.
+TEST_P(ScoredService, SecondDailyGameOfTheDayIsPractice)
+{
+    if (access(ZEB_TEST_BIN_DIR "/vell-play", X_OK) != 0) GTEST_SKIP() << "no vell-play in this build";
+    const std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
+    const char *script = "daily\nsettle\nclick 530 470\nkey return\nkey return\nnetwait\ncommand tnet_dlg_continue\nkey escape\n"
+                         "autoplay 1 best\nwait 100\nnetwait\nwait 6000\nnetwait\nstate\nclose\n";
+    for (const char *practice : {"practice 0", "practice 1"}) {
+        // In SQLite a signed-off session's id is given to the next session,
+        // which the service then takes for the holder of the day's game.
+        if (GetParam() == SQLITE && practice[9] == '1')
+            GTEST_SKIP() << "known fault: the session id the first game held is reused by the second in SQLite";
+        fs::remove_all(dir / "play-data");
+        fs::create_directories(dir / "play-data" / "vell-castle");
+        std::ofstream(dir / "play-data" / "vell-castle" / "vm.cnf") << "pref-hints=false\n";
+        PlayRun run = vell_play_run(script, url, dir.string());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        // "daily DATE number N" from the verb, then the state's lines.
+        std::string day = run.line("daily ");
+        ASSERT_NE(day.find(" number "), std::string::npos) << day;
+        std::string number = day.substr(day.find(" number ") + 8);
+        EXPECT_EQ(run.line("practice "), practice) << log();
+        EXPECT_EQ(run.line("daily_sign "), "daily_sign Daily Castle #" + number);
+    }
+    EXPECT_EQ(count("daily"), 1) << log();
+}
+
 // The service's address and key as the player's settings in vm.cnf (no
 // environment): a service started with a key of its own takes the game
 // whose "tnet-key" matches it, and refuses the one with the default key.

@@ -77,5 +77,6 @@ int daily_prepare(const char *date)
     std::memcpy(daily.date, date, DAILY_DATE_LENGTH + 1);
     daily.number = daily_number(date);
     daily.pending = 1;
+    daily.practice = 0;
     return 1;
 }

@@ -13,6 +13,7 @@ constexpr unsigned DAILY_DATE_LENGTH = 10;  // YYYY-MM-DD
 struct DailyState {
     int pending;  // the next new game is the daily castle
     int active;   // the game in progress is the daily castle
+    int practice; // the score service said the game is practice (not the player's first of the day)
     char date[DAILY_DATE_LENGTH + 1];
     uint32_t number;
 };

@@ -6,6 +6,7 @@
 #include "vell_args.h"
 #include "vell_board.h"
 #include "vell_daily.h"
+#include "vell_daily_ui.h"
 #include "vell_dict.h"
 #include "vell_menu.h"
 #include "vell_tnet.h"
@@ -145,6 +146,7 @@ void vell_save_state(void)
     if (!game.in_progress) return;
     const char *path = game_file_path(SAVE_FILE);
     if (!path || !save_write(path)) zeb_fatal("Could not write to save file.");
+    daily_game_saved();
 }
 
 static void open_game(void)
@@ -163,9 +165,9 @@ void vell_begin(void)
     menu_game_open = open_game;
     if (game_methods->parent && game_methods->parent->begin) game_methods->parent->begin();
     menu_open(0);
-    // The daily castle would replace a saved game: with one, the menu asks
-    // the player as it always does, and the daily waits for its button.
-    if (vell_daily_asked && !vell_menu.saved && daily_prepare(nullptr)) menu_close();
+    // As the title menu's button: with a saved game waiting, the player is
+    // asked first, since the daily castle would replace it.
+    if (vell_daily_asked && daily_prepare(nullptr)) menu_command("daily/vellsplash");
 }
 
 // ---------------------------------------------------------------------------

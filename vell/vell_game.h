@@ -16,8 +16,8 @@
 //   bind_movies  parent first; the board's definitions and parameters
 //                (board_bind)
 //   begin        parent first; the title menu (vell_menu.h), whose closing
-//                opens the game screen; with vell_daily_asked and no saved
-//                game waiting, the daily castle at once
+//                opens the game screen; with vell_daily_asked, the daily
+//                castle at once (asking first when a saved game waits)
 //   load_settings, load_scores   the preference and high-score files
 //   save_state   a game in progress is written to the saved-game file
 #pragma once

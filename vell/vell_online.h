@@ -72,11 +72,16 @@ void tnet_tables_read(const KeyedTable *fields, const char *command);
 constexpr size_t ONLINE_RECORD_FIELD_MAX = 3200;
 struct tnet_request;
 void online_plays_add(tnet_request *r);
-// Reads "pgn" and "pgu" from a report's answer; true when more moves wait
+// Reads "pgn" from a report's answer; true when more moves wait
 // and the service took the last ones (report again at once).
 bool online_plays_answer(const KeyedTable *fields);
 // A new sign-in: the next report starts the game again.
 void online_plays_new_session(void);
-// The address of the page of the game the last answer named ("pgu", given
-// for a daily game by a service that knows its public address), or "".
+
+// Reads what an answer to "XR" says of the daily castle: "dpr" "1" (the
+// game is practice: daily.practice) and "pgu" (the address of the game's
+// page on the web).
+void tnet_daily_read(const KeyedTable *fields, const char *command);
+// The address of the game's page the last answer gave ("pgu": an http or
+// https address of printable characters), "" when none.
 const char *online_game_page(void);

@@ -1,5 +1,5 @@
 // The game's record sent with the score reports, so the service can replay
-// it and verify the plays ("pgr" out, "pgn" and "pgu" back).
+// it and verify the plays ("pgr" out, "pgn" back).
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -24,7 +24,6 @@ struct Sending {
     bool awaiting = false;     // a report with moves waits for its answer
     long held = 0;             // the moves the service holds
     bool refused = false;      // the service answered a "pgr" without "pgn": it does not take them
-    std::string page;          // the last answer's "pgu"
 };
 Sending sending;
 
@@ -104,8 +103,6 @@ bool online_plays_answer(const KeyedTable *fields)
 {
     bool sent_moves = sending.awaiting && sending.sent_serial == sending.serial && sending.serial == record_serial();
     sending.awaiting = false;
-    const char *page = tnet_field(fields, "pgu");
-    sending.page = page ? page : "";
     const char *pgn = tnet_field(fields, "pgn");
     if (!pgn) {
         // An older service: it ignores the moves, so they stay home.
@@ -126,9 +123,4 @@ void online_plays_new_session(void)
     sending.started = false;
     sending.held = 0;
     sending.refused = false;
-}
-
-const char *online_game_page(void)
-{
-    return sending.page.c_str();
 }

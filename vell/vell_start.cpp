@@ -7,6 +7,7 @@
 #include "vell_board.h"
 #include "vell_castle.h"
 #include "vell_daily.h"
+#include "vell_daily_ui.h"
 #include "vell_extras.h"
 #include "vell_files.h"
 #include "vell_online.h"
@@ -56,8 +57,7 @@ void game_start(SavedGame *saved)
     game.centre_special_used = saved ? saved->words[SAVE_W_CENTRE_USED] != 0 : 0;
     game.action_mode = saved ? saved->words[SAVE_W_ACTION] != 0 : prefs.action;
     // The daily castle: the relaxed mode, the board of the day's seed.
-    daily.active = !saved && daily.pending;
-    daily.pending = 0;
+    daily_game_begins(saved != nullptr);
     if (daily.active) game.action_mode = 0;
 
     game.shown_score = game.score;
@@ -88,7 +88,7 @@ void game_start(SavedGame *saved)
     // every other game from a seed the movies' generator draws. The same seed
     // and moves give the same game.
     uint32_t seed;
-    if (daily.active) {
+    if (daily.active && !saved) {
         seed = daily_seed(daily.date);
         zeb_rand_seed(seed);
     } else if (!saved && zeb_seed_given && !game.dealt) {
