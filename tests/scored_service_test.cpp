@@ -270,6 +270,19 @@ TEST_P(ScoredService, TokensLiveInTheDatabase)
     EXPECT_EQ(report(t, "dog", 75).status, 200);
 }
 
+// A session's id is never given to another, even once the session with the
+// highest id signed off: the daily table and the games name their session
+// by it.
+TEST_P(ScoredService, SessionIdsAreNeverGivenAgain)
+{
+    std::string ann = sign_in("Ann", "Mars");
+    std::string first = sql("SELECT id FROM " + in_schema("sessions"));
+    ASSERT_EQ(post("C=B&T=" + ann).status, 200);
+    EXPECT_EQ(count("sessions"), 0);
+    sign_in("Bob", "Earth");
+    EXPECT_GT(std::atoll(sql("SELECT id FROM " + in_schema("sessions")).c_str()), std::atoll(first.c_str()));
+}
+
 TEST_P(ScoredService, TokensExpireAfterTheirTimeUnused)
 {
     scored_stop(&service, SIGTERM);
@@ -445,7 +458,9 @@ TEST_P(ScoredService, WebPagesShowTheTablesTheProtocolAnswers)
 // The daily castle's reports (the added fields "dd" and "ds"): the player's
 // first session of the day holds the day's row, with its last score before
 // the day's end; a later session is practice and is answered so ("dpr");
-// a day that is over counts for nothing.
+// a day that is over counts for nothing. Reports without the game's moves
+// verify nothing, so the day's table shows none of them (verified daily
+// games: SecondDailyGameOfTheDayIsPractice).
 TEST_P(ScoredService, DailyCastleCountsTheFirstGameOfTheDay)
 {
     auto day = [](int offset) {
@@ -476,16 +491,16 @@ TEST_P(ScoredService, DailyCastleCountsTheFirstGameOfTheDay)
     EXPECT_EQ(report(bob, "cat", 60).get("dpr"), "<none>");
     EXPECT_EQ(daily(bob, "cat", 60, "2026-02-30", 900).status, 422);
 
+    EXPECT_EQ(sql("SELECT name || ' ' || word || ' ' || score FROM " + in_schema("daily")), "Ann quiz 800");
     nlohmann::json j = nlohmann::json::parse(http_get(service.port, "/api/v1/tables").body);
     EXPECT_EQ(j["daily"]["date"], today);
-    ASSERT_EQ(j["daily"]["rows"].size(), 1u) << j.dump();
-    EXPECT_EQ(j["daily"]["rows"][0]["name"], "Ann");
-    EXPECT_EQ(j["daily"]["rows"][0]["word"], "quiz");
-    EXPECT_EQ(j["daily"]["rows"][0]["score"], 800);
-    HttpPage page = http_get(service.port, "/daily/" + yesterday);
-    EXPECT_EQ(page.status, 200);
-    EXPECT_NE(page.body.find("No plays yet."), std::string::npos);
-    EXPECT_NE(http_get(service.port, "/daily/" + today).body.find("<td class=\"name\">Ann</td>"), std::string::npos);
+    EXPECT_TRUE(j["daily"]["rows"].empty()) << j.dump();
+    for (const std::string &date : {yesterday, today}) {
+        HttpPage page = http_get(service.port, "/daily/" + date);
+        EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.body.find("No plays yet."), std::string::npos) << date;
+        EXPECT_EQ(page.body.find("<td class=\"name\">Ann</td>"), std::string::npos) << date;
+    }
 }
 
 TEST_P(ScoredService, GameSignsInReportsWordsAndSignsOff)
@@ -739,11 +754,8 @@ TEST_P(ScoredService, SecondDailyGameOfTheDayIsPractice)
     const std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
     const char *script = "daily\nsettle\nclick 530 470\nkey return\nkey return\nnetwait\ncommand tnet_dlg_continue\nkey escape\n"
                          "autoplay 1 best\nwait 100\nnetwait\nwait 6000\nnetwait\nstate\nclose\n";
+    std::string date;
     for (const char *practice : {"practice 0", "practice 1"}) {
-        // In SQLite a signed-off session's id is given to the next session,
-        // which the service then takes for the holder of the day's game.
-        if (GetParam() == SQLITE && practice[9] == '1')
-            GTEST_SKIP() << "known fault: the session id the first game held is reused by the second in SQLite";
         fs::remove_all(dir / "play-data");
         fs::create_directories(dir / "play-data" / "vell-castle");
         std::ofstream(dir / "play-data" / "vell-castle" / "vm.cnf") << "pref-hints=false\n";
@@ -753,10 +765,27 @@ TEST_P(ScoredService, SecondDailyGameOfTheDayIsPractice)
         std::string day = run.line("daily ");
         ASSERT_NE(day.find(" number "), std::string::npos) << day;
         std::string number = day.substr(day.find(" number ") + 8);
+        date = day.substr(6, 10);
         EXPECT_EQ(run.line("practice "), practice) << log();
         EXPECT_EQ(run.line("daily_sign "), "daily_sign Daily Castle #" + number);
     }
     EXPECT_EQ(count("daily"), 1) << log();
+    // A player whose daily reports carry no game (a typed score) holds the
+    // day too, but the table ranks verified games only: the first game's.
+    std::string typed = sign_in("Cy", "Venus");
+    EXPECT_EQ(post("C=XR&pcs=60&pcw=cat&Mode=T&T=" + typed + "&dd=" + date + "&ds=99999").status, 200);
+    EXPECT_EQ(count("daily"), 2);
+    nlohmann::json j = nlohmann::json::parse(http_get(service.port, "/api/v1/tables").body);
+    ASSERT_EQ(j["daily"]["date"], date);
+    ASSERT_EQ(j["daily"]["rows"].size(), 1u) << j.dump() << log();
+    const nlohmann::json &row = j["daily"]["rows"][0];
+    EXPECT_EQ(row["verified"], true) << j.dump();
+    EXPECT_TRUE(row["game"].is_number()) << j.dump();
+    EXPECT_NE(row["name"], "Cy");
+    EXPECT_EQ(std::to_string(row["score"].get<long>()),
+              sql("SELECT score FROM " + in_schema("daily") + " WHERE name <> 'Cy'"));
+    EXPECT_GT(row["score"].get<long>(), 0);
+    EXPECT_EQ(http_get(service.port, "/daily/" + date).body.find("Venus"), std::string::npos);
 }
 
 // The service's address and key as the player's settings in vm.cnf (no

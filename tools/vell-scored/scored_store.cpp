@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <condition_variable>
 #include <functional>
@@ -66,6 +67,29 @@ const char *const UPGRADE_TO_2[] = {
     "CREATE TABLE daily (date TEXT NOT NULL, name TEXT NOT NULL, location TEXT NOT NULL, session BIGINT NOT NULL,"
     " word TEXT NOT NULL, score BIGINT NOT NULL, updated BIGINT NOT NULL, PRIMARY KEY (date, name, location))",
     "CREATE INDEX daily_rank ON daily (date, score DESC, updated)",
+    nullptr,
+};
+// Before it, in SQLite: a session's id is never given again once it signed
+// off (AUTOINCREMENT; PostgreSQL's sequences never give one twice), since the
+// daily table and the games name their session by it. SQLite cannot change a
+// key in place: the table is copied.
+const char *const SQLITE_SESSION_IDS_ONCE[] = {
+    "CREATE TABLE sessions_next (id INTEGER PRIMARY KEY AUTOINCREMENT, token TEXT NOT NULL UNIQUE,"
+    " name TEXT NOT NULL, location TEXT NOT NULL, created INTEGER NOT NULL, last_seen INTEGER NOT NULL,"
+    " word TEXT, score INTEGER, reported INTEGER, address TEXT NOT NULL DEFAULT '', play_word TEXT,"
+    " play_score BIGINT, play_at BIGINT)",
+    "INSERT INTO sessions_next (id, token, name, location, created, last_seen, word, score, reported, address,"
+    " play_word, play_score, play_at) SELECT id, token, name, location, created, last_seen, word, score, reported,"
+    " address, play_word, play_score, play_at FROM sessions",
+    "DROP TABLE sessions",
+    "ALTER TABLE sessions_next RENAME TO sessions",
+    // Nor the id of a session signed off before the copy, whose plays remain.
+    "DELETE FROM sqlite_sequence WHERE name = 'sessions'",
+    "INSERT INTO sqlite_sequence (name, seq) SELECT 'sessions',"
+    " max(coalesce((SELECT max(id) FROM sessions), 0), coalesce((SELECT max(session) FROM plays), 0))",
+    "CREATE INDEX sessions_last_seen ON sessions (last_seen)",
+    "CREATE INDEX sessions_address ON sessions (address)",
+    "CREATE INDEX sessions_current ON sessions (score DESC, reported, id) WHERE reported IS NOT NULL",
     nullptr,
 };
 // Version 3 (verified plays) differs between the databases: games_upgrade_for.
@@ -302,9 +326,13 @@ bool prepare_schema(const SqlBackend *sql, void *conn, std::string *error)
                  std::to_string(STORE_SCHEMA_VERSION) + ")";
         return fail();
     }
-    for (int v = version; v < STORE_SCHEMA_VERSION; v++)
+    for (int v = version; v < STORE_SCHEMA_VERSION; v++) {
+        if (v == 1 && std::strcmp(sql->name, "sqlite") == 0)
+            for (const char *const *s = SQLITE_SESSION_IDS_ONCE; *s; s++)
+                if (!run(*s)) return fail();
         for (const char *const *s = UPGRADES[v] ? UPGRADES[v] : games_upgrade_for(sql); *s; s++)
             if (!run(*s)) return fail();
+    }
     if (version < STORE_SCHEMA_VERSION) {
         std::string set = "UPDATE schema_version SET version = " + std::to_string(STORE_SCHEMA_VERSION);
         if (!run(REBUILD_BEST) || !run(set.c_str())) return fail();
@@ -572,10 +600,13 @@ constexpr const char *WEB_CURRENT =
 constexpr const char *WEB_BEST =
     "SELECT b.name, b.location, b.word, b.score, (SELECT p.game FROM plays p WHERE p.id = b.play AND p.verified = 1)"
     " FROM best b ORDER BY b.score DESC, b.play ASC LIMIT 33";
+// The daily table holds verified games only: the day's row of a player
+// whose game the replay has not brought to its score is left out.
 constexpr const char *WEB_DAILY =
-    "SELECT d.name, d.location, d.word, d.score, (SELECT g.id FROM games g WHERE g.session = d.session"
-    " AND g.state = 'verified' AND g.score = d.score ORDER BY g.id DESC LIMIT 1)"
-    " FROM daily d WHERE d.date = ? AND d.updated > 0 ORDER BY d.score DESC, d.updated ASC LIMIT 33";
+    "SELECT name, location, word, score, game FROM (SELECT d.name, d.location, d.word, d.score, d.updated,"
+    " (SELECT g.id FROM games g WHERE g.session = d.session AND g.state = 'verified' AND g.score = d.score"
+    " ORDER BY g.id DESC LIMIT 1) AS game FROM daily d WHERE d.date = ? AND d.updated > 0) v"
+    " WHERE game IS NOT NULL ORDER BY score DESC, updated ASC LIMIT 33";
 
 void web_rows(const SqlRows &rows, std::vector<StoreRow> *out)
 {
