@@ -48,7 +48,8 @@ printf 'state\ncommand useSavedGame\nsettle\nboard\ncodes\nwords\nstate\nprefs\n
 play "$work/two" > "$work/two.out" 2> "$work/two.err" || fail "session two: $(cat "$work/two.err")"
 grep -qx 'screen menu' "$work/two.out" || fail "no title menu at the start of session two"
 head -n 21 "$work/one.out" > "$work/one.game"
-sed -n '/^screen menu$/,$p' "$work/two.out" | sed -n '5,25p' > "$work/two.game"
+# The game's lines follow the first state, which ends with its prompt line.
+sed -n '/^screen menu$/,$p' "$work/two.out" | awk 'shown && n < 21 { print; n++ } /^prompt / { shown = 1 }' > "$work/two.game"
 diff "$work/one.game" "$work/two.game" > "$work/diff" || fail "the resumed game differs:
 $(cat "$work/diff")"
 for line in 'score 14260' 'castle 1' 'bars_formed 1' 'key 1' 'pref-action true' 'screen game'; do

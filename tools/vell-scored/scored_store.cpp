@@ -528,6 +528,9 @@ StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, 
             return db.run(DELETE_SESSION_ID, {sql_int(id)}) ? STORE_EXPIRED_TOKEN : STORE_FAILED;
         const std::string &name = s[1], &location = s[2], &address = s[7];
         // The game's moves first: the limits on plays below never drop them.
+        // A replay the verifier kept for moves this job then took back (its
+        // savepoint or the batch rolled back) is ahead of the moves stored:
+        // the next report lets it go and rebuilds it (verify_take).
         GamesDb games{store->sql, db.conn, &last_error, store->verifier};
         int64_t game = 0, held = 0, added = 0;
         if (!games_take_moves(games, id, name, location, req.record, now_ms, &game, &held, &added))
