@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -86,7 +87,9 @@ LongGame &long_game(void)
 }
 
 // A store whose current and best tables are full: 40 players each reporting
-// a word; the first one sends the long game and reports its last word.
+// a word, each in today's daily castle (the day's table reads all 40 rows
+// and shows the verified ones); the first one sends the long game and
+// reports its last word.
 struct FullStore {
     fs::path dir;
     Store *store = nullptr;
@@ -103,6 +106,11 @@ struct FullStore {
         verifier = verify_new(&g.dict);
         store_set_verifier(store, verifier, false);
         int64_t now = now_ms();
+        std::time_t day = std::time_t(now / 1000);
+        std::tm tm = {};
+        gmtime_r(&day, &tm);
+        char today[16];
+        std::strftime(today, sizeof today, "%Y-%m-%d", &tm);
         for (int i = 0; i < 40; i++) {
             ScoreRequest r{};
             r.command = REQUEST_REPORT;
@@ -111,6 +119,8 @@ struct FullStore {
                           &r.token);
             r.word = "castle";
             r.score = 100 + i * 7;
+            r.daily = today;
+            r.daily_score = r.score;
             ReportTables t;
             if (i == 0) {
                 // The game in reports as the game splits it (about 50 moves each).
