@@ -100,8 +100,8 @@ sleep 1.5
 busy=$(percent "$game_pid" "$busy_s")
 await_menu
 menu=$(percent "$game_pid" "$idle_s")
-# New Game: the plaque centred on (200, 245); then the pointer rests aside.
-xdotool mousemove 200 245 sleep 0.2 mousedown 1 sleep 0.15 mouseup 1 sleep 0.2 mousemove 780 20
+# New Game: the plaque centred on (200, 200); then the pointer rests aside.
+xdotool mousemove 200 200 sleep 0.2 mousedown 1 sleep 0.15 mouseup 1 sleep 0.2 mousemove 780 20
 sleep 3
 play=$(percent "$game_pid" "$idle_s")
 # TRINITIES: the cells' centres are 39 pixels apart from (75, 123).

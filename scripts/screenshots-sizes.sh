@@ -53,7 +53,7 @@ shoot() {
     # The title menu: the splash ends at 4.2 s, the entrance takes a second.
     sleep 11
     import -window "$shot" "$out/title-$name.png"
-    # New Game: the plaque at (200, 259) in world units, in the picture.
+    # New Game: the plaque at (200, 200) in world units, in the picture.
     local geo w h
     geo=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ { print $2 }')
     [ "$full" = true ] && geo=${screen%x*}
@@ -61,7 +61,7 @@ shoot() {
     read -r x y < <(awk -v w="$w" -v h="$h" 'BEGIN {
         pw = w; ph = h
         if (w * 3 > h * 4) pw = int(h * 4 / 3 + 0.5); else ph = int(w * 3 / 4 + 0.5)
-        printf "%d %d\n", int((w - pw) / 2) + 200 * pw / 800, int((h - ph) / 2) + 259 * ph / 600 }')
+        printf "%d %d\n", int((w - pw) / 2) + 200 * pw / 800, int((h - ph) / 2) + 200 * ph / 600 }')
     if [ "$full" = true ]; then xdotool mousemove "$x" "$y"; else xdotool mousemove --window "$win" "$x" "$y"; fi
     sleep 0.3
     xdotool click 1

@@ -45,9 +45,9 @@ timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null
 sleep 2.5
 import -window root "$out/splash.png"
 # The title menu: the splash ends at 4.2 s; its entrance takes under a
-# second. The pointer rests on New Game, which shows its hover face.
+# second. The pointer rests on Daily Castle, which shows its hover face.
 sleep 3.5
-xdotool mousemove 200 245
+xdotool mousemove 200 257
 sleep 0.5
 import -window root "$out/title-menu.png"
 
@@ -121,6 +121,21 @@ online() {  # NAME-KEYS SHOTS SEED
 }
 online 'key b\nkey e\nkey a' '#' 7
 online 'key a\nkey n\nkey n' shot 3
+# The daily castle: a practice game (of tomorrow, which the service does
+# not count yet).
+mkdir -p "$work/daily-practice/vell-castle"
+printf 'pref-hints=false\n' > "$work/daily-practice/vell-castle/vm.cnf"
+sed "s#@OUT#$out#g; s#@DAY#$(date -u -d tomorrow +%Y-%m-%d)#" "$root/scripts/screenshots-daily-practice.play" |
+    VELL_TNET_URL="http://127.0.0.1:$port/tnet/vell.cgi" \
+    "$bin/vell-play" --wad "$bin/data.wad" --data-dir "$work/daily-practice" --seed 2 >/dev/null
 kill "$scored_pid"
 wait "$scored_pid" 2>/dev/null || true
-echo "screenshots: online-signed-in online-compact online-tables"
+echo "screenshots: online-signed-in online-compact online-tables daily-castle-practice"
+
+# The daily castle asked for while a saved game waits, and the day's game.
+mkdir -p "$work/daily/vell-castle"
+printf 'pref-hints=false\n' > "$work/daily/vell-castle/vm.cnf"
+printf 'score 4200\ncastle 1\n' | "$bin/vell-save" write "$work/daily/vell-castle/vm.save"
+sed "s#@OUT#$out#g" "$root/scripts/screenshots-daily.play" |
+    "$bin/vell-play" --wad "$bin/data.wad" --data-dir "$work/daily" --seed 2 >/dev/null
+echo "screenshots: daily-castle-replace daily-castle"

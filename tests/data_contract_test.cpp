@@ -64,6 +64,10 @@ std::vector<std::string> required_names(void)
         "TNet_Icon", "TNet_Tiny", "TNet_Tiny_Row", "TNet_Tiny_Row_ME", ".btr_S", ".btr_W", "TNet_Max",
         "TNet_Max_Row", "TNet_Max_Row_ME", "TNet_Best_Row", "TNet_Best_Row_ME", "TNet_Name_Dlg", "TNet_Loc_Dlg",
         "TNet_Conn_Dlg", "TNet_Success_Dlg", "TNet_Fail_Dlg", "%tn_username", "%tn_location",
+        // The daily castle: the question before it replaces a saved game, the
+        // sign over the board, the page line of the game-over scroll.
+        "Daily-Replace-Saved", "Daily-Sign", "Daily-Sign-Practice", "%Daily-Sign-Title",
+        "%Daily-Sign-Practice-Title", "Daily-Game-Page", "%Daily-Game-Page-Address",
     };
     for (unsigned stage = 0; stage <= 10; stage++) {
         std::snprintf(buf, sizeof buf, "castle-0/stage-%02u", stage);
@@ -453,6 +457,37 @@ TEST_F(DataContract, OnlineMoviesHaveTheirShape)
                              "TNet_Name_Dlg", "TNet_Loc_Dlg", "TNet_Conn_Dlg", "TNet_Success_Dlg", "TNet_Fail_Dlg",
                              "%tn_username", "%tn_location"})
         EXPECT_NE(movie_find(media, name), nullptr) << name << " is not preloaded";
+}
+
+// The daily castle's sign and page line: the game writes the texts it finds
+// by name in them; they stay until the game takes them away, and the play
+// screen's preload holds them. The title menu's button and the question
+// report what the menu's commands answer.
+TEST_F(DataContract, DailyMoviesHaveTheirShape)
+{
+    const struct {
+        const char *movie, *text;
+    } entries[] = {{"Daily-Sign", "%Daily-Sign-Title"},
+                   {"Daily-Sign-Practice", "%Daily-Sign-Practice-Title"},
+                   {"Daily-Game-Page", "%Daily-Game-Page-Address"}};
+    Movie *media = top("Game-Daily-Media");
+    ASSERT_NE(media, nullptr);
+    EXPECT_NE(movie_find(top("%Preload-After-Splash"), "Game-Daily-Media"), nullptr);
+    for (const auto &e : entries) {
+        Movie *m = top(e.movie);
+        ASSERT_NE(m, nullptr) << e.movie;
+        EXPECT_TRUE(m->flags & MOVIE_ABSOLUTE) << e.movie;
+        EXPECT_TRUE(movie_is_endless(m)) << e.movie << " ends by itself";
+        Movie *t = movie_find(m, e.text);
+        ASSERT_NE(t, nullptr) << e.movie << " shows " << e.text;
+        EXPECT_EQ(t->type, MOVIE_DISPLAY_TEXT) << e.text;
+        EXPECT_NE(movie_find(media, e.movie), nullptr) << e.movie << " is not preloaded";
+    }
+    EXPECT_TRUE(reports(top("VELLSPLASHNEW"), "daily/vellsplash"));
+    Movie *question = top("Daily-Replace-Saved");
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(movie_is_endless(question));
+    for (const char *cmd : {"daily-replace", "daily-back"}) EXPECT_TRUE(reports(question, cmd)) << cmd;
 }
 
 // The game parks a score and a word in a compact row's cargo before starting

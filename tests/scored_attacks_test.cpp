@@ -558,12 +558,24 @@ TEST_F(ScoredAttacks, FirstReleaseSqliteDatabaseIsUpgraded)
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "SELECT version FROM schema_version", -1, &st, nullptr);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 3);
     sqlite3_finalize(st);
     sqlite3_close(db);
     // Opened again, it is left as it is.
     start({"--token-ttl", "315360000"}, (dir / "old.db").string());
     EXPECT_EQ(statuses(ask(tnet_request("C=XR&pcs=75&pcw=dog&Mode=T&T=762fc043665cd5cddd6d2c5a823df4b5")))[0], 200);
+    // Once its sessions signed off, a new one takes none of their ids (the
+    // daily table and the games name sessions by id).
+    for (const char *t : {"ea2171a09d820d32f1d13d033fc84d37", "762fc043665cd5cddd6d2c5a823df4b5"})
+        EXPECT_EQ(statuses(ask(tnet_request(std::string("C=B&T=") + t)))[0], 200);
+    EXPECT_FALSE(answer_field(ask(tnet_request("C=H&pn=Cyd&pl=Mars")), "T").empty());
+    scored_stop(&service, SIGTERM);
+    ASSERT_EQ(sqlite3_open((dir / "old.db").c_str(), &db), SQLITE_OK);
+    sqlite3_prepare_v2(db, "SELECT group_concat(id || ' ' || name) FROM sessions", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "3 Cyd");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
 
 class ScoredPostgres : public ScoredAttacks {
@@ -626,7 +638,7 @@ TEST_F(ScoredPostgres, FirstReleaseDatabaseIsUpgraded)
     EXPECT_EQ(statuses(answer)[0], 200);
     EXPECT_EQ(answer_field(answer, "pbn"), "2,Bob,Ann");
     EXPECT_EQ(answer_field(answer, "pbs"), "2,300,75");
-    EXPECT_EQ(sql("SELECT version FROM " + schema + ".schema_version"), "1");
+    EXPECT_EQ(sql("SELECT version FROM " + schema + ".schema_version"), "3");
 }
 
 // Row of the PostgreSQL restart: the service's connections are ended by the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scored_config.h"
+#include "scored_options.h"
 
 namespace {
 
@@ -79,6 +80,46 @@ TEST(ScoredConfig, SettingsGoBeforeTheCommandLine)
     std::string error;
     EXPECT_EQ(config_expand(3, argv.data(), &args, &error), 0);
     EXPECT_EQ(error, "cannot read " + missing + ": No such file or directory");
+}
+
+// The settings of verified plays: --verified-only alone or with yes/no (a
+// settings file's empty "verified-only =" comes as the option alone), and
+// --public-url an http(s) address kept without its final "/".
+TEST(ScoredConfig, VerifiedOnlyAndPublicUrl)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+        bool verified_only;
+        const char *public_url;
+    } cases[] = {
+        {{}, 0, false, ""},
+        {{"--verified-only"}, 0, true, ""},
+        {{"--verified-only", "--threads", "2"}, 0, true, ""},
+        {{"--verified-only", "no"}, 0, false, ""},
+        {{"--verified-only", "yes"}, 0, true, ""},
+        {{"--verified-only", "maybe"}, 2, false, ""},
+        {{"--public-url", "https://scores.example.org/"}, 0, false, "https://scores.example.org"},
+        {{"--public-url", "http://127.0.0.1:8470"}, 0, false, "http://127.0.0.1:8470"},
+        {{"--public-url", "ftp://example.org"}, 2, false, ""},
+        {{"--public-url", "https://example.org/a b"}, 2, false, ""},
+        {{"--public-url", "https://example.org/\"><script>"}, 2, false, ""},
+        {{"--public-url"}, 2, false, ""},
+    };
+    for (auto &c : cases) {
+        std::vector<std::string> words = {"vell-scored"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(w.data());
+        ScoredOptions o;
+        std::string what = c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(options_parse(int(argv.size()), argv.data(), 1, &o), c.rc) << what;
+        testing::internal::GetCapturedStderr();
+        if (c.rc != 0) continue;
+        EXPECT_EQ(o.verified_only, c.verified_only) << what;
+        EXPECT_EQ(o.public_url, c.public_url) << what;
+    }
 }
 
 } // namespace

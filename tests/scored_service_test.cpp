@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,7 +20,11 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "rules_dict.h"
 #include "scored_harness.h"
+#include "scored_words.h"
 #include "vell_tnet_codec.h"
 #include "zeb_platform.h"
 
@@ -265,6 +270,19 @@ TEST_P(ScoredService, TokensLiveInTheDatabase)
     EXPECT_EQ(report(t, "dog", 75).status, 200);
 }
 
+// A session's id is never given to another, even once the session with the
+// highest id signed off: the daily table and the games name their session
+// by it.
+TEST_P(ScoredService, SessionIdsAreNeverGivenAgain)
+{
+    std::string ann = sign_in("Ann", "Mars");
+    std::string first = sql("SELECT id FROM " + in_schema("sessions"));
+    ASSERT_EQ(post("C=B&T=" + ann).status, 200);
+    EXPECT_EQ(count("sessions"), 0);
+    sign_in("Bob", "Earth");
+    EXPECT_GT(std::atoll(sql("SELECT id FROM " + in_schema("sessions")).c_str()), std::atoll(first.c_str()));
+}
+
 TEST_P(ScoredService, TokensExpireAfterTheirTimeUnused)
 {
     scored_stop(&service, SIGTERM);
@@ -391,6 +409,100 @@ std::string keys(const char *key, int count)
 // online sign, the name and location dialogs (the offered texts cleared and
 // new ones typed), the connection and its success dialog, the compact table,
 // words played and reported, the full screen, and the sign-off at quitting.
+// The tables on the web: the same rows as the protocol's answers, in the
+// page and in the JSON (escaping: scored_web_test.cpp, since the protocol
+// takes no markup in names), with the pages' headers; other methods
+// and paths are refused as before.
+TEST_P(ScoredService, WebPagesShowTheTablesTheProtocolAnswers)
+{
+    std::string ann = sign_in("Ann Lee", "Mars");
+    std::string bob = sign_in("Bob", "Earth");
+    ASSERT_EQ(report(ann, "cat", 60).status, 200);
+    ASSERT_EQ(report(bob, "quiz", 300).status, 200);
+
+    HttpPage api = http_get(service.port, "/api/v1/tables");
+    ASSERT_EQ(api.status, 200) << log();
+    EXPECT_EQ(api.headers["content-type"], "application/json");
+    nlohmann::json j = nlohmann::json::parse(api.body);
+    ASSERT_EQ(j["current"].size(), 2u) << api.body;
+    EXPECT_EQ(j["current"][0]["name"], "Bob");
+    EXPECT_EQ(j["current"][1]["name"], "Ann Lee");
+    EXPECT_EQ(j["current"][1]["location"], "Mars");
+    EXPECT_EQ(j["current"][1]["score"], 60);
+    EXPECT_EQ(j["best"][0]["word"], "quiz");
+    EXPECT_EQ(j["best"][0]["verified"], false);
+    EXPECT_TRUE(j["best"][0]["game"].is_null());
+    EXPECT_EQ(j["daily"]["date"].get<std::string>().size(), 10u);
+
+    HttpPage home = http_get(service.port, "/");
+    ASSERT_EQ(home.status, 200);
+    EXPECT_EQ(home.headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_EQ(home.headers["content-security-policy"].rfind("default-src 'none';", 0), 0u);
+    EXPECT_EQ(home.headers["x-content-type-options"], "nosniff");
+    EXPECT_NE(home.body.find("<td class=\"name\">Ann Lee</td><td class=\"location\">Mars</td>"), std::string::npos);
+    EXPECT_NE(home.body.find(">quiz<"), std::string::npos);
+
+    struct Case {
+        const char *path;
+        long status;
+    } cases[] = {{"/daily/2026-12-14", 200}, {"/daily/2026-02-30", 404}, {"/game/1", 404},
+                 {"/static/vell.css", 200},  {"/nothing", 404},          {"/tnet/vell.cgi", 405}};
+    for (const Case &c : cases) EXPECT_EQ(http_get(service.port, c.path).status, c.status) << c.path;
+    // A POST to a page is no page.
+    EXPECT_EQ(tnet_post_bytes(service.port, "x", "x-tnet-encoded-00", "/").status, 404);
+    std::string text = log_with("GET /api/v1/tables 200");
+    EXPECT_NE(text.find("GET /api/v1/tables 200"), std::string::npos) << text;
+    EXPECT_NE(text.find("GET (other) 404"), std::string::npos) << text;
+}
+
+// The daily castle's reports (the added fields "dd" and "ds"): the player's
+// first session of the day holds the day's row, with its last score before
+// the day's end; a later session is practice and is answered so ("dpr");
+// a day that is over counts for nothing. Reports without the game's moves
+// verify nothing, so the day's table shows none of them (verified daily
+// games: SecondDailyGameOfTheDayIsPractice).
+TEST_P(ScoredService, DailyCastleCountsTheFirstGameOfTheDay)
+{
+    auto day = [](int offset) {
+        std::time_t t = std::time(nullptr) + offset * 86400;
+        std::tm tm;
+        gmtime_r(&t, &tm);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+        return std::string(text);
+    };
+    std::string today = day(0), yesterday = day(-1);
+    auto daily = [&](const std::string &token, const std::string &word, long score, const std::string &date,
+                     long game_score) {
+        return post("C=XR&pcs=" + std::to_string(score) + "&pcw=" + word + "&Mode=T&T=" + token + "&dd=" + date +
+                    "&ds=" + std::to_string(game_score));
+    };
+    std::string ann = sign_in("Ann", "Mars");
+    TnetAnswer first = daily(ann, "xxx", 0, today, 0);
+    EXPECT_EQ(first.status, 200) << first.form;
+    EXPECT_EQ(first.get("dpr"), "<none>");
+    EXPECT_EQ(daily(ann, "cat", 60, today, 500).get("dpr"), "<none>");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(daily(ann, "quiz", 300, today, 800).get("dpr"), "<none>");
+    std::string again = sign_in("Ann", "Mars");
+    EXPECT_EQ(daily(again, "dog", 40, today, 2000).get("dpr"), "1");
+    std::string bob = sign_in("Bob", "Earth");
+    EXPECT_EQ(daily(bob, "cat", 60, yesterday, 900).get("dpr"), "1");
+    EXPECT_EQ(report(bob, "cat", 60).get("dpr"), "<none>");
+    EXPECT_EQ(daily(bob, "cat", 60, "2026-02-30", 900).status, 422);
+
+    EXPECT_EQ(sql("SELECT name || ' ' || word || ' ' || score FROM " + in_schema("daily")), "Ann quiz 800");
+    nlohmann::json j = nlohmann::json::parse(http_get(service.port, "/api/v1/tables").body);
+    EXPECT_EQ(j["daily"]["date"], today);
+    EXPECT_TRUE(j["daily"]["rows"].empty()) << j.dump();
+    for (const std::string &date : {yesterday, today}) {
+        HttpPage page = http_get(service.port, "/daily/" + date);
+        EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.body.find("No plays yet."), std::string::npos) << date;
+        EXPECT_EQ(page.body.find("<td class=\"name\">Ann</td>"), std::string::npos) << date;
+    }
+}
+
 TEST_P(ScoredService, GameSignsInReportsWordsAndSignsOff)
 {
     if (access(ZEB_TEST_BIN_DIR "/vell-play", X_OK) != 0) GTEST_SKIP() << "no vell-play in this build";
@@ -439,6 +551,241 @@ TEST_P(ScoredService, GameSignsInReportsWordsAndSignsOff)
     std::string text = log_with("200 B ");
     EXPECT_NE(text.find("200 H "), std::string::npos) << text;
     EXPECT_NE(text.find("200 B "), std::string::npos) << text;
+}
+
+// Verified plays. A game played through vell-play sends its record with its
+// reports: its plays are verified, with the game behind them in the API and
+// on the game's page. Another player sending the same record, split over
+// several reports, with a service restarted in between (the replay rebuilt
+// from the stored moves), has a real word and score verified too, and a
+// typed score (within the word's bound) unverified with the reason; with
+// --verified-only the best table leaves that typed score out.
+TEST_P(ScoredService, GamePlaysAreVerifiedByReplayingTheirRecord)
+{
+    if (access(ZEB_TEST_BIN_DIR "/vell-play", X_OK) != 0) GTEST_SKIP() << "no vell-play in this build";
+    std::string script = "new\nsettle\nclick 530 470\nkey return\nkey return\nnetwait\n"
+                         "command tnet_dlg_continue\nkey escape\n";
+    for (int i = 0; i < 4; i++) script += "autoplay 2 best\nwait 6000\nnetwait\n";
+    script += "record " + (dir / "game.record").string() + "\nclose\n";
+    std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
+    PlayRun run = vell_play_run(script, url, dir.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    nlohmann::json j = nlohmann::json::parse(http_get(service.port, "/api/v1/tables").body);
+    ASSERT_EQ(j["best"].size(), 1u) << j.dump() << log();
+    EXPECT_EQ(j["best"][0]["verified"], true) << j.dump() << log();
+    ASSERT_TRUE(j["best"][0]["game"].is_number()) << j.dump();
+    int64_t game = j["best"][0]["game"];
+    std::string best_word = j["best"][0]["word"];
+    EXPECT_EQ(sql("SELECT count(*) FROM " + in_schema("plays") + " WHERE verified = 0"), "0") << log();
+    HttpPage page = http_get(service.port, "/game/" + std::to_string(game));
+    ASSERT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("<polyline class=\"path\""), std::string::npos);
+    EXPECT_NE(page.body.find(best_word), std::string::npos);
+    EXPECT_EQ(http_get(service.port, "/game/" + std::to_string(game) + "/1").status, 200);
+
+    // The same record from another player, in reports of at most 6 moves.
+    std::ifstream in(dir / "game.record");
+    std::string line, header = "vell-verify 1 rules 1 dict " +
+                               sql("SELECT substr(header, 28, 8) FROM " + in_schema("games") + " LIMIT 1") +
+                               " game 99";
+    std::vector<std::string> moves;
+    while (std::getline(in, line))
+        if (line.rfind("vell-record", 0) == 0 || line.rfind("seed", 0) == 0 || line.rfind("mode", 0) == 0)
+            header += ";" + line;
+        else if (!line.empty())
+            moves.push_back(line);
+    ASSERT_GE(moves.size(), 6u);
+    std::string bob = sign_in("Bob", "Earth");
+    auto send = [&](const std::string &pgr, const std::string &word, long score) {
+        return post("C=XR&pcs=" + std::to_string(score) + "&pcw=" + word + "&Mode=M&T=" + bob + "&pgr=" +
+                    url_part(pgr));
+    };
+    TnetAnswer a = send(header, "xxx", 0);
+    EXPECT_EQ(a.get("pgn"), "0") << a.form;
+    size_t half = moves.size() / 2;
+    for (size_t from = 0; from < half; from += 6) {
+        std::string pgr = "from " + std::to_string(from);
+        for (size_t i = from; i < std::min(half, from + 6); i++) pgr += ";" + moves[i];
+        EXPECT_EQ(send(pgr, "xxx", 0).get("pgn"), std::to_string(std::min(half, from + 6)));
+    }
+    // A part sent again, or one from further on, adds nothing.
+    EXPECT_EQ(send("from 0;" + moves[0], "xxx", 0).get("pgn"), std::to_string(half));
+    EXPECT_EQ(send("from " + std::to_string(half + 1) + ";" + moves[half + 1], "xxx", 0).get("pgn"),
+              std::to_string(half));
+    scored_stop(&service, SIGTERM);
+    start({"--verified-only"});
+    std::string rest = "from " + std::to_string(half);
+    for (size_t i = half; i < moves.size(); i++) rest += ";" + moves[i];
+    EXPECT_EQ(send(rest, "xxx", 0).get("pgn"), std::to_string(moves.size()));
+    std::string bobs = " FROM " + in_schema("moves") + " WHERE game = (SELECT max(id) FROM " + in_schema("games") +
+                       ") AND word <> '' ORDER BY n DESC LIMIT 1";
+    std::string word = sql("SELECT word" + bobs);
+    long points = std::atol(sql("SELECT points" + bobs).c_str());
+    ASSERT_FALSE(word.empty());
+    EXPECT_EQ(send("from " + std::to_string(moves.size()), word, points).status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    long typed = long(words_score_bound(word.c_str(), word.size()));
+    ASSERT_GT(typed, points);
+    TnetAnswer typed_answer = send("from " + std::to_string(moves.size()), word, typed);
+    EXPECT_EQ(typed_answer.status, 200);
+    EXPECT_EQ(sql("SELECT count(*) FROM " + in_schema("plays") + " WHERE name = 'Bob' AND verified = 1"), "1");
+    EXPECT_EQ(sql("SELECT reason FROM " + in_schema("plays") + " WHERE name = 'Bob' AND verified = 0"),
+              "the replay does not reach this word and score");
+    // --verified-only: Bob's best is his verified word, not the typed score.
+    j = nlohmann::json::parse(http_get(service.port, "/api/v1/tables").body);
+    for (const auto &row : j["best"]) {
+        EXPECT_EQ(row["verified"], true) << j.dump();
+        EXPECT_LT(row["score"].get<long>(), typed) << j.dump();
+    }
+    // Without it, the typed score leads the best table, unverified.
+    scored_stop(&service, SIGTERM);
+    start();
+    j = nlohmann::json::parse(http_get(service.port, "/api/v1/tables").body);
+    ASSERT_FALSE(j["best"].empty());
+    EXPECT_EQ(j["best"][0]["score"], typed) << j.dump();
+    EXPECT_EQ(j["best"][0]["verified"], false);
+    EXPECT_TRUE(j["best"][0]["game"].is_null());
+    // A move that does not replay, sent later, leaves the game unverified
+    // from there: its play verified before stays so, and so does its page.
+    std::string n = std::to_string(moves.size());
+    EXPECT_EQ(send("from " + n + ";word 00 99", "xxx", 0).get("pgn"), std::to_string(moves.size() + 1));
+    std::string bobs_game = sql("SELECT max(id) FROM " + in_schema("games"));
+    EXPECT_EQ(sql("SELECT state || ': ' || reason FROM " + in_schema("games") + " WHERE id = " + bobs_game),
+              "unverified: move " + std::to_string(moves.size() + 1) + " does not replay");
+    EXPECT_EQ(sql("SELECT count(*) FROM " + in_schema("plays") + " WHERE name = 'Bob' AND verified = 1"), "1");
+    EXPECT_EQ(http_get(service.port, "/game/" + bobs_game).status, 200);
+}
+
+// A game signed in after many words sends its record in parts, each within
+// the request's limit, one report after the other: the service ends up
+// holding every move of the record, and the game is verified.
+TEST_P(ScoredService, LongRecordGoesInParts)
+{
+    if (access(ZEB_TEST_BIN_DIR "/vell-play", X_OK) != 0) GTEST_SKIP() << "no vell-play in this build";
+    std::string script = "new\nsettle\nautoplay 100 steady\nwait 3000\nclick 530 470\nkey return\nkey return\n"
+                         "netwait\ncommand tnet_dlg_continue\nkey escape\nnetwait\nwait 100\nnetwait\nwait 100\n"
+                         "netwait\nwait 100\nnetwait\nrecord " + (dir / "game.record").string() + "\nclose\n";
+    std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
+    PlayRun run = vell_play_run(script, url, dir.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::ifstream in(dir / "game.record");
+    std::string line;
+    size_t moves = 0, bytes = 0;
+    while (std::getline(in, line))
+        if (line.rfind("word", 0) == 0 || line == "key" || line == "scrambler") moves++, bytes += line.size();
+    ASSERT_GT(bytes, 3200u);  // more than the game puts in one report
+    EXPECT_EQ(sql("SELECT moves FROM " + in_schema("games")), std::to_string(moves)) << log();
+    EXPECT_EQ(sql("SELECT state FROM " + in_schema("games")), "verified");
+    EXPECT_GE(std::atoi(sql("SELECT count(*) FROM " + in_schema("plays") + " WHERE verified = 1").c_str()), 1);
+}
+
+// A play no replay verifies is still answered and stored, unverified, with
+// why: no moves sent, a version the service does not know, a record it
+// cannot read, a move that does not replay, a word the replay never played.
+TEST_P(ScoredService, UnverifiedPlaysKeepTheirReason)
+{
+    RulesDict dict;
+    std::string error;
+    ASSERT_TRUE(words_load_rules(VELL_TEST_WAD, &dict, &error)) << error;
+    char version[16];
+    std::snprintf(version, sizeof version, "%08x", rules_dict_version(dict));
+    std::string ours = std::string("vell-verify 1 rules 1 dict ") + version + " game 1;vell-record 1;seed 5";
+    struct Case {
+        std::string pgr;
+        const char *reason;
+    } cases[] = {
+        {"", "no moves"},
+        {"vell-verify 1 rules 99 dict 00000000 game 1;vell-record 1;seed 5", "unknown rules or dictionary version"},
+        {std::string("vell-verify 1 rules 1 dict ") + version + " game 1;vell-record 1", "unreadable record"},
+        {ours + ";word 00 99", "move 1 does not replay"},
+        {ours, "the replay does not reach this word and score"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string name = "P" + std::to_string(n++);
+        std::string t = sign_in(name, "Mars");
+        std::string form = "C=XR&pcs=60&pcw=cat&Mode=T&T=" + t;
+        if (!c.pgr.empty()) form += "&pgr=" + url_part(c.pgr);
+        TnetAnswer a = post(form);
+        EXPECT_EQ(a.status, 200) << c.pgr;
+        EXPECT_EQ(sql("SELECT verified || ': ' || reason FROM " + in_schema("plays") + " WHERE name = '" + name + "'"),
+                  std::string("0: ") + c.reason)
+            << c.pgr;
+    }
+}
+
+// A daily game's report answers its page's address ("pgu") when the service
+// knows its public address; another game's, or a service without it, none.
+TEST_P(ScoredService, DailyGameAnswersItsPageAddress)
+{
+    std::string header = "vell-verify 1 rules 1 dict 00000000 game 5;vell-record 1;seed 5;mode relaxed";
+    auto daily = [&](const std::string &token, const char *day) {
+        std::string form = "C=XR&pcs=0&pcw=xxx&Mode=T&T=" + token + "&pgr=" + url_part(header);
+        if (*day) form += std::string("&dd=") + day + "&ds=0";
+        return post(form);
+    };
+    std::time_t now = std::time(nullptr);
+    std::tm tm;
+    gmtime_r(&now, &tm);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y-%m-%d", &tm);
+    TnetAnswer plain = daily(sign_in("Ann", "Mars"), today);
+    EXPECT_EQ(plain.get("pgn"), "0") << plain.form;
+    EXPECT_EQ(plain.get("pgu"), "<none>");
+    scored_stop(&service, SIGTERM);
+    start({"--public-url", "https://scores.example.org/"});
+    std::string bob = sign_in("Bob", "Earth");
+    TnetAnswer a = daily(bob, today);
+    std::string game = sql("SELECT max(id) FROM " + in_schema("games"));
+    EXPECT_EQ(a.get("pgu"), "https://scores.example.org/game/" + game) << a.form;
+    EXPECT_EQ(daily(sign_in("Cy", "Venus"), "").get("pgu"), "<none>");
+    // A game of another dictionary is kept, unverified, with its reason.
+    EXPECT_EQ(sql("SELECT state || ': ' || reason FROM " + in_schema("games") + " WHERE id = " + game),
+              "unverified: unknown rules or dictionary version");
+}
+
+// The daily castle played twice in a day by the same player (two sessions
+// of vell-play): the first game counts, the second is practice, which the
+// game learns from the service's answer and writes on the day's sign.
+TEST_P(ScoredService, SecondDailyGameOfTheDayIsPractice)
+{
+    if (access(ZEB_TEST_BIN_DIR "/vell-play", X_OK) != 0) GTEST_SKIP() << "no vell-play in this build";
+    const std::string url = "http://127.0.0.1:" + std::to_string(service.port) + "/tnet/vell.cgi";
+    const char *script = "daily\nsettle\nclick 530 470\nkey return\nkey return\nnetwait\ncommand tnet_dlg_continue\nkey escape\n"
+                         "autoplay 1 best\nwait 100\nnetwait\nwait 6000\nnetwait\nstate\nclose\n";
+    std::string date;
+    for (const char *practice : {"practice 0", "practice 1"}) {
+        fs::remove_all(dir / "play-data");
+        fs::create_directories(dir / "play-data" / "vell-castle");
+        std::ofstream(dir / "play-data" / "vell-castle" / "vm.cnf") << "pref-hints=false\n";
+        PlayRun run = vell_play_run(script, url, dir.string());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        // "daily DATE number N" from the verb, then the state's lines.
+        std::string day = run.line("daily ");
+        ASSERT_NE(day.find(" number "), std::string::npos) << day;
+        std::string number = day.substr(day.find(" number ") + 8);
+        date = day.substr(6, 10);
+        EXPECT_EQ(run.line("practice "), practice) << log();
+        EXPECT_EQ(run.line("daily_sign "), "daily_sign Daily Castle #" + number);
+    }
+    EXPECT_EQ(count("daily"), 1) << log();
+    // A player whose daily reports carry no game (a typed score) holds the
+    // day too, but the table ranks verified games only: the first game's.
+    std::string typed = sign_in("Cy", "Venus");
+    EXPECT_EQ(post("C=XR&pcs=60&pcw=cat&Mode=T&T=" + typed + "&dd=" + date + "&ds=99999").status, 200);
+    EXPECT_EQ(count("daily"), 2);
+    nlohmann::json j = nlohmann::json::parse(http_get(service.port, "/api/v1/tables").body);
+    ASSERT_EQ(j["daily"]["date"], date);
+    ASSERT_EQ(j["daily"]["rows"].size(), 1u) << j.dump() << log();
+    const nlohmann::json &row = j["daily"]["rows"][0];
+    EXPECT_EQ(row["verified"], true) << j.dump();
+    EXPECT_TRUE(row["game"].is_number()) << j.dump();
+    EXPECT_NE(row["name"], "Cy");
+    EXPECT_EQ(std::to_string(row["score"].get<long>()),
+              sql("SELECT score FROM " + in_schema("daily") + " WHERE name <> 'Cy'"));
+    EXPECT_GT(row["score"].get<long>(), 0);
+    EXPECT_EQ(http_get(service.port, "/daily/" + date).body.find("Venus"), std::string::npos);
 }
 
 // The service's address and key as the player's settings in vm.cnf (no

@@ -28,6 +28,7 @@ constexpr Option OPTIONS[] = {
     {"--wad", nullptr, 1, "--wad FILE", "read the game's data from FILE instead of the installed data.wad"},
     {"--seed", nullptr, 1, "--seed N", "deal the first board from seed N (the same N, the same board)"},
     {"--replay", nullptr, 1, "--replay FILE", "play the game record FILE back (saves, scores and statistics untouched)"},
+    {"--daily", nullptr, 0, "--daily", "play today's daily castle after the splash (asking first when a saved game waits)"},
     {"-A", "--noaudio", 0, "-A, --noaudio", "no sound or music"},
     {"-grayscale", nullptr, 0, "-grayscale", "draw in shades of grey"},
     {"-u", nullptr, 0, "-u", "present the whole screen every frame"},

@@ -22,6 +22,7 @@ KnownPath known[] = {{PREFS_FILE, nullptr},
                      {SCORES_FILE, nullptr},
                      {SAVE_FILE, nullptr},
                      {RECORD_FILE, nullptr},
+                     {DAILY_FILE, nullptr},
                      {STATS_FILE, nullptr},
                      {STATS_DAMAGED_FILE, nullptr}};
 
@@ -49,4 +50,5 @@ void save_delete(void)
     if (replay_active()) return;
     if (const char *path = game_file_path(SAVE_FILE)) delete_file(path);
     if (const char *path = game_file_path(RECORD_FILE)) delete_file(path);
+    if (const char *path = game_file_path(DAILY_FILE)) delete_file(path);
 }

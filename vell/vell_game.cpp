@@ -5,6 +5,8 @@
 
 #include "vell_args.h"
 #include "vell_board.h"
+#include "vell_daily.h"
+#include "vell_daily_ui.h"
 #include "vell_dict.h"
 #include "vell_extras.h"
 #include "vell_hooks.h"
@@ -146,6 +148,7 @@ void vell_save_state(void)
     if (!game.in_progress || replay_active()) return;
     const char *path = game_file_path(SAVE_FILE);
     if (!path || !save_write(path)) zeb_fatal("Could not write to save file.");
+    daily_game_saved();
 }
 
 static void open_game(void)
@@ -155,6 +158,10 @@ static void open_game(void)
     game_screen_open(saved);
 }
 
+// "--daily" (taken off the command line by vell-castle's entry): the day's
+// game straight after the splash.
+int vell_daily_asked = 0;
+
 void vell_begin(void)
 {
     menu_game_open = open_game;
@@ -162,6 +169,9 @@ void vell_begin(void)
     menu_open(0);
     // A replay goes straight to its game.
     if (replay_active()) menu_close();
+    // As the title menu's button: with a saved game waiting, the player is
+    // asked first, since the daily castle would replace it.
+    else if (vell_daily_asked && daily_prepare(nullptr)) menu_command("daily/vellsplash");
 }
 
 // ---------------------------------------------------------------------------

@@ -16,7 +16,8 @@
 //   bind_movies  parent first; the board's definitions and parameters
 //                (board_bind)
 //   begin        parent first; the title menu (vell_menu.h), whose closing
-//                opens the game screen
+//                opens the game screen; with vell_daily_asked, the daily
+//                castle at once (asking first when a saved game waits)
 //   load_settings, load_scores   the preference and high-score files
 //   save_state   a game in progress is written to the saved-game file
 #pragma once
@@ -33,6 +34,9 @@ struct zeb_game_methods;
 struct Dictionary;
 struct RulesDict;
 struct SurfaceEntry;
+
+// Set by vell-castle's entry when its command line holds "--daily".
+extern int vell_daily_asked;
 
 constexpr const char *VELL_TITLE = "Vell Castle";
 constexpr const char *VELL_SCORE_PATTERN = "img/score/score_\\d+.png";

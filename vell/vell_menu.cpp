@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "vell_daily.h"
 #include "vell_extras.h"
 #include "vell_files.h"
 #include "vell_record.h"
@@ -35,6 +36,18 @@ void free_movie(Movie **m)
 {
     if (*m) movie_free(*m);
     *m = nullptr;
+}
+
+void prompt_show(const char *name)
+{
+    free_movie(&vell_menu.prompt);
+    vell_menu.prompt = movie_instantiate(require_movie(name));
+    movie_start(vell_menu.prompt, &frame_clock);
+}
+
+bool prompt_is(const char *name)
+{
+    return vell_menu.prompt && vell_menu.prompt->name && !std::strcmp(vell_menu.prompt->name, name);
 }
 
 void command_quit(void)
@@ -92,8 +105,42 @@ void command_web(const char *tag)
 
 void command_web_dialog_ok(void)
 {
-    if (vell_menu.prompt && vell_menu.prompt->name && !std::strcmp(vell_menu.prompt->name, NO_BROWSER_NOTE))
-        free_movie(&vell_menu.prompt);
+    if (prompt_is(NO_BROWSER_NOTE)) free_movie(&vell_menu.prompt);
+}
+
+// The daily castle (the title menu's "daily/vellsplash"; the day is today's
+// unless one was prepared). With a saved game waiting, starting it would
+// replace that game: the player is asked first. Replace deletes the saved
+// game and starts the day's; Back brings the saved game's own question.
+constexpr const char *DAILY_REPLACE_PROMPT = "Daily-Replace-Saved";
+
+void command_daily(void)
+{
+    if (vell_menu.in_game) {
+        zeb_warn("the daily castle starts from the title menu");
+        return;
+    }
+    if (!daily.pending && !daily_prepare(nullptr)) return;
+    if (vell_menu.saved) prompt_show(DAILY_REPLACE_PROMPT);
+    else menu_close();
+}
+
+void command_daily_replace(void)
+{
+    if (!prompt_is(DAILY_REPLACE_PROMPT)) return;
+    free_movie(&vell_menu.prompt);
+    save_free(vell_menu.saved);
+    vell_menu.saved = nullptr;
+    save_delete();
+    menu_close();
+}
+
+void command_daily_back(void)
+{
+    if (!prompt_is(DAILY_REPLACE_PROMPT)) return;
+    daily.pending = 0;
+    if (vell_menu.saved) prompt_show(MENU_SAVED_PROMPT);
+    else free_movie(&vell_menu.prompt);
 }
 
 struct menu_command_entry {
@@ -104,6 +151,9 @@ struct menu_command_entry {
 constexpr menu_command_entry menu_commands[] = {
     {"quit/vellsplash", command_quit},
     {"newgame/vellsplash", command_close},
+    {"daily/vellsplash", command_daily},
+    {"daily-replace", command_daily_replace},
+    {"daily-back", command_daily_back},
     {"backtogame/vellsplash", command_close},
     {"highscores/vellsplash", [] { scores_screen_open(0, 0); }},
     {"options/vellsplash", options_screen_open},

@@ -8,6 +8,12 @@
 //
 //   quit/vellsplash                        request_quit (saves, then quits)
 //   newgame/vellsplash, backtogame/vellsplash   close the menu
+//   daily/vellsplash                       the daily castle: closes the menu
+//                                          into the day's game, or with a
+//                                          saved game waiting asks first
+//                                          ("Daily-Replace-Saved": daily-replace
+//                                          deletes it and starts, daily-back
+//                                          brings the saved game's question)
 //   options/vellsplash, highscores/vellsplash, stats/vellsplash,
 //   tumblygames/vellsplash,
 //   checkup/vellsplash, intro-tilde, useSavedGame, IntroMenu,

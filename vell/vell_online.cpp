@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "vell_daily.h"
 #include "vell_replay_moves.h"
 #include "vell_state.h"
 #include "vell_store_prefs.h"
@@ -452,6 +453,41 @@ void tnet_tables_read(const KeyedTable *f, const char *command)
     else if (full) full_build();
 }
 
+namespace {
+
+constexpr unsigned GAME_PAGE_MAX = 200;
+char game_page[GAME_PAGE_MAX + 1];
+
+// An address the game may show: http or https, printable ASCII without
+// spaces, quotes or angle brackets, and not longer than the line holds.
+bool page_address_ok(const char *url)
+{
+    if (!url || (std::strncmp(url, "https://", 8) != 0 && std::strncmp(url, "http://", 7) != 0)) return false;
+    size_t n = std::strlen(url);
+    if (n > GAME_PAGE_MAX) return false;
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = static_cast<unsigned char>(url[i]);
+        if (c <= ' ' || c >= 127 || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void tnet_daily_read(const KeyedTable *f, const char *command)
+{
+    if (tnet_field(f, "tnet_error") || !command || std::strcmp(command, "XR") != 0) return;
+    if (daily.active && tnet_field_int(f, "dpr") == 1) daily.practice = 1;
+    const char *url = tnet_field(f, "pgu");
+    if (page_address_ok(url)) std::snprintf(game_page, sizeof game_page, "%s", url);
+    else game_page[0] = 0;
+}
+
+const char *online_game_page(void)
+{
+    return game_page;
+}
+
 void tnet_tick(zeb_frame_state *fs)
 {
     tnet_client *c = client();
@@ -467,6 +503,12 @@ void tnet_tick(zeb_frame_state *fs)
         tnet_add_int_field(r, "pcs", last ? long(last->score) : 0);
         tnet_add_field(r, "pcw", last && last->word ? last->word : "xxx");
         tnet_add_field(r, "Mode", online.mode == TNET_COMPACT ? "T" : online.mode == TNET_FULL ? "M" : "0");
+        // The daily castle's day and the game's score (fields an older service ignores).
+        if (daily.active) {
+            tnet_add_field(r, "dd", daily.date);
+            tnet_add_int_field(r, "ds", long(game.score));
+        }
+        online_plays_add(r);
         if (game.score > 0) game.saved_extra = 1;
         online.last_report_time = now;
         online.report_due = 0;
@@ -475,7 +517,14 @@ void tnet_tick(zeb_frame_state *fs)
     if (tnet_response *r = tnet_take_response(c)) {
         if (r->status == 200) {
             tnet_tables_read(&r->fields, r->command);
-            if (std::strcmp(r->command, "H") == 0) online.report_due = 1;
+            tnet_daily_read(&r->fields, r->command);
+            if (std::strcmp(r->command, "H") == 0) {
+                online.report_due = 1;
+                online_plays_new_session();
+            }
+            if (std::strcmp(r->command, "XR") == 0 && !tnet_field(&r->fields, "tnet_error") &&
+                online_plays_answer(&r->fields))
+                online.report_due = 1;
         }
         tnet_response_free(r);
     }

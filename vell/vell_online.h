@@ -62,3 +62,26 @@ const char *tnet_dialog_text(void);
 const char *tnet_dialog_name(void);
 // Reads the tables of an answer's fields (a 200 answer to "XR").
 void tnet_tables_read(const KeyedTable *fields, const char *command);
+
+// Verified plays (vell_online_plays.cpp): every report of a game with a
+// record carries it in the added field "pgr" (the whole record from its seed
+// with the rules' and the dictionary's versions the first time in a session,
+// then the moves from the "pgn" the service last answered), at most
+// ONLINE_RECORD_FIELD_MAX bytes a report: the rest follows in the next
+// reports. A service that answers no "pgn" gets no more of them.
+constexpr size_t ONLINE_RECORD_FIELD_MAX = 3200;
+struct tnet_request;
+void online_plays_add(tnet_request *r);
+// Reads "pgn" from a report's answer; true when more moves wait
+// and the service took the last ones (report again at once).
+bool online_plays_answer(const KeyedTable *fields);
+// A new sign-in: the next report starts the game again.
+void online_plays_new_session(void);
+
+// Reads what an answer to "XR" says of the daily castle: "dpr" "1" (the
+// game is practice: daily.practice) and "pgu" (the address of the game's
+// page on the web).
+void tnet_daily_read(const KeyedTable *fields, const char *command);
+// The address of the game's page the last answer gave ("pgu": an http or
+// https address of printable characters), "" when none.
+const char *online_game_page(void);

@@ -21,6 +21,8 @@ constexpr uint32_t PLAYED_STEP = 4;           // the saved game's played-words l
 
 RulesRecord current;
 bool replayable = false;
+bool last_settled = true;  // the last word's falls have ended
+unsigned serial = 0;
 
 uint32_t shown_now(void)
 {
@@ -29,6 +31,7 @@ uint32_t shown_now(void)
 
 void add(RulesMove m)
 {
+    last_settled = true;
     m.shown = shown_now();
     m.time_ms = game.action_mode ? frame_clock.time - game.game_start_time : 0;
     current.moves.push_back(m);
@@ -52,6 +55,8 @@ void record_new(uint32_t seed, bool action, bool reversed)
     current.action = action;
     current.reversed = reversed;
     replayable = true;
+    last_settled = true;
+    serial++;
 }
 
 namespace {
@@ -91,6 +96,8 @@ bool reproduces(const RulesRecord &rec, const SavedGame *saved, uint32_t *rng)
 
 int record_resume(const SavedGame *saved, uint32_t *rng)
 {
+    serial++;
+    last_settled = true;
     RulesRecord candidate;
     bool have = replayable ? (candidate = current, true) : record_from_file(candidate);
     if (have && reproduces(candidate, saved, rng)) {
@@ -115,12 +122,14 @@ void record_word(const Cell *cells, uint32_t count)
     m.kind = MOVE_WORD;
     for (uint32_t i = 0; i < count && i < RULES_PATH_MAX; i++) m.cells[m.count++] = uint8_t(rules_cell(cells[i].c, cells[i].r));
     add(m);
+    last_settled = false;
 }
 
 void record_word_settled(void)
 {
     if (current.moves.empty() || current.moves.back().kind != MOVE_WORD) return;
     current.moves.back().shown_after = shown_now();
+    last_settled = true;
     write_file();
 }
 
@@ -213,4 +222,15 @@ SavedGame *record_recover(void)
     w[SAVE_W_WORD_COUNT] = saved->played.count;
     w[SAVE_W_WORD_STEP] = PLAYED_STEP;
     return saved;
+}
+
+unsigned record_serial(void)
+{
+    return serial;
+}
+
+size_t record_settled_moves(void)
+{
+    if (!replayable) return 0;
+    return current.moves.size() - (last_settled || current.moves.empty() ? 0 : 1);
 }

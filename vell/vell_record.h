@@ -46,3 +46,9 @@ size_t record_move_count(void);
 SavedGame *record_recover(void);
 // The text of the record; empty for a game resumed from a board.
 std::string record_text(void);
+// Counts the records begun (a new game or a resume): a change tells the
+// online scores another game is being played.
+unsigned record_serial(void);
+// The moves whose values are all known: every move, but a word whose falls
+// have not yet ended (its counter at their end still to come).
+size_t record_settled_moves(void);

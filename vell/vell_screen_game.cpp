@@ -9,6 +9,7 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_castle.h"
+#include "vell_daily_ui.h"
 #include "vell_clock.h"
 #include "vell_coach.h"
 #include "vell_end.h"
@@ -255,6 +256,7 @@ void game_update(zeb_frame_state *fs)
     blocks_update();
     castle_update();
     castle_number_update();
+    daily_ui_update(fs);
     progress_meter_update();
     score_counter_update();
     possible_score_update();
@@ -283,6 +285,7 @@ void game_draw(SurfaceEntry *target)
     movie_list_draw(&game.blocking_movies, target);
     movie_list_draw(&game.castle_digits, target);
     movie_draw(game.castle_gold, target);
+    daily_ui_draw(target);
     for (uint32_t i = 0; i < game.bottom_letters.count && i < 15; i++)
         movie_draw(static_cast<Movie *>(array_get(&game.bottom_letters, i)), target);
     action_bar_draw(target);

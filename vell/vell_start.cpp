@@ -7,6 +7,8 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_castle.h"
+#include "vell_daily.h"
+#include "vell_daily_ui.h"
 #include "vell_extras.h"
 #include "vell_files.h"
 #include "vell_online.h"
@@ -55,6 +57,9 @@ void game_start(SavedGame *saved)
     game.game_start_time = frame_clock.time;
     game.centre_special_used = saved ? saved->words[SAVE_W_CENTRE_USED] != 0 : 0;
     game.action_mode = saved ? saved->words[SAVE_W_ACTION] != 0 : prefs.action;
+    // The daily castle: the relaxed mode, the board of the day's seed.
+    daily_game_begins(saved != nullptr);
+    if (daily.active) game.action_mode = 0;
 
     game.shown_score = game.score;
     selection_clear();
@@ -79,12 +84,20 @@ void game_start(SavedGame *saved)
     // With "--seed" the first new board depends on the seed alone, not on how
     // many random numbers the splash and the menu drew before it.
     // The rules draw from a generator of their own (letters, bonuses, slidey
-    // blocks, shields, scrambled letters), seeded per game: with "--seed" the
-    // first new game from the seed, every other game from a seed the movies'
-    // generator draws. The same seed and moves give the same game.
-    if (!saved && zeb_seed_given && !game.dealt) zeb_rand_seed(zeb_seed);
-    uint32_t seed = !saved && zeb_seed_given && !game.dealt ? zeb_seed
-                                                            : uint32_t(zeb_rand()) << 15 ^ uint32_t(zeb_rand());
+    // blocks, shields, scrambled letters), seeded per game: the daily castle
+    // from the day's seed, with "--seed" the first new game from the seed,
+    // every other game from a seed the movies' generator draws. The same seed
+    // and moves give the same game.
+    uint32_t seed;
+    if (daily.active && !saved) {
+        seed = daily_seed(daily.date);
+        zeb_rand_seed(seed);
+    } else if (!saved && zeb_seed_given && !game.dealt) {
+        seed = zeb_seed;
+        zeb_rand_seed(seed);
+    } else {
+        seed = uint32_t(zeb_rand()) << 15 ^ uint32_t(zeb_rand());
+    }
     bool replay_action = false, replay_reversed = false;
     if (!saved && replay_deal(&seed, &replay_action, &replay_reversed)) {
         game.action_mode = replay_action;

@@ -34,7 +34,7 @@ for page in "$dist"/*.[16]; do
     [ -z "$err" ] || fail "$(basename "$page"): $err"
 done
 # Every option of the game's command line is in its page.
-for option in -h --help -w -f -P -F -geom -grayscale -U -u --noaudio -A --seed --wad; do
+for option in -h --help -w -f -P -F -geom -grayscale -U -u --noaudio -A --seed --wad --daily; do
     pattern=" $(sed 's/-/\\\\-/g' <<<"$option")( |\"|\$)"
     grep -qE -- "$pattern" "$dist/vell-castle.6" || fail "vell-castle.6 does not describe $option"
 done

@@ -48,7 +48,7 @@ done
 sleep 1.5
 for _ in $(seq 20); do
     # Over the button first, so that it takes the press as a click.
-    xdotool mousemove 200 259 2>/dev/null
+    xdotool mousemove 200 200 2>/dev/null
     sleep 0.3
     xdotool click 1 2>/dev/null
     sleep 1

@@ -94,7 +94,7 @@ for _ in $(seq 60); do
     awk -v s="$(sky "$work/menu.png")" 'BEGIN { exit !(s > 0.05) }' && break
 done
 sleep 3
-xdotool mousemove 200 259; sleep 0.3; xdotool click 1
+xdotool mousemove 200 200; sleep 0.3; xdotool click 1
 # The letters fall in; the board takes clicks once they stand.
 sleep 8
 # The word, cell by cell (cell C R is centred on 75 + 39 C, 123 + 39 R).

@@ -22,7 +22,7 @@ for help in --help -h; do
     [ "$status" = 0 ] || fail "$help: status $status"
     [ ! -s "$work/err" ] || fail "$help wrote to standard error: $(cat "$work/err")"
     head -n 1 "$work/out" | grep -q '^usage: vell-castle' || fail "$help: no usage line"
-    for option in '-h, --help' '-w ' '-f ' '-geom WxH' '--wad FILE' '--seed N' '--replay FILE' '-A, --noaudio' '-grayscale' '-u ' '-U COLS ROWS' '-F ' '-P '; do
+    for option in '-h, --help' '-w ' '-f ' '-geom WxH' '--wad FILE' '--seed N' '--replay FILE' '-A, --noaudio' '-grayscale' '-u ' '-U COLS ROWS' '-F ' '-P ' '--daily '; do
         [ "$(grep -cF -- "  $option" "$work/out")" = 1 ] || fail "$help: not one line for $option"
     done
     cp "$work/out" "$work/usage"

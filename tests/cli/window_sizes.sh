@@ -99,7 +99,7 @@ awk -v q="$ratio" 'BEGIN { exit !(q >= 0.90) }' || fail "1600x1200 is blurred: s
 
 # New Game (clicked until the title menu's sky is gone), then a cell per
 # size down column 2.
-read -r x y < <(to_screen 1600 1200 200 259)
+read -r x y < <(to_screen 1600 1200 200 200)
 for _ in $(seq 20); do
     xdotool mousemove --window "$win" "$x" "$y"; sleep 0.3; xdotool click 1
     sleep 1.5

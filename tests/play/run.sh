@@ -22,6 +22,9 @@
 #                  not pause play in scripts about other rules
 #   #!> TEXT       standard error must contain TEXT
 #   #timeout S     the run must end within S seconds (it is killed then)
+#   #daily         the game starts as "vell-castle --daily" does (vell-play
+#                  --daily): today's daily castle, or the question first
+#                  when a saved game waits
 # @WORK in the script stands for a scratch folder of the run.
 set -u
 bin=$1 wad=$2 script=$3
@@ -46,7 +49,9 @@ if grep -q '^#saved' "$script"; then cp "$work/fixture.save" "$work/data/vell-ca
 sed -n 's/^#data \([^ ]*\) \(.*\)$/\1 \2/p' "$script" | while read -r file line; do
     printf '%s\n' "$line" >> "$work/data/vell-castle/$file"
 done
-timeout -s KILL "${limit:-600}" "$bin/vell-play" --wad "$wad" --data-dir "$work/data" --seed "${seed:-1}" "$work/script" \
+daily=()
+grep -q '^#daily' "$script" && daily=(--daily)
+timeout -s KILL "${limit:-600}" "$bin/vell-play" --wad "$wad" --data-dir "$work/data" --seed "${seed:-1}" "${daily[@]}" "$work/script" \
     > "$work/out" 2> "$work/err"
 status=$?
 

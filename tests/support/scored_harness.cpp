@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,42 @@ size_t collect(char *data, size_t size, size_t count, void *to)
 }
 
 } // namespace
+
+namespace {
+
+size_t header_line(char *data, size_t size, size_t count, void *page)
+{
+    std::string line(data, size * count);
+    size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+        std::string name = line.substr(0, colon), value = line.substr(colon + 1);
+        for (char &c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        while (!value.empty() && (value.front() == ' ')) value.erase(0, 1);
+        while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+        static_cast<HttpPage *>(page)->headers[name] = value;
+    }
+    return size * count;
+}
+
+} // namespace
+
+HttpPage http_get(int port, const std::string &path)
+{
+    HttpPage p;
+    CURL *curl = curl_easy_init();
+    if (!curl) return p;
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + path;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &p.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, header_line);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &p);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &p.status);
+    curl_easy_cleanup(curl);
+    return p;
+}
 
 TnetAnswer tnet_post_bytes(int port, const std::string &bytes, const char *field, const std::string &path)
 {

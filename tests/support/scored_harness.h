@@ -42,6 +42,14 @@ TnetAnswer tnet_post_bytes(int port, const std::string &bytes, const char *field
 // Scrambles form with key and posts it.
 TnetAnswer tnet_post(int port, const std::string &form, const char *key);
 
+// A GET of path: status (0: no answer), headers (names in lower case), body.
+struct HttpPage {
+    long status = 0;
+    std::map<std::string, std::string> headers;
+    std::string body;
+};
+HttpPage http_get(int port, const std::string &path);
+
 // The PostgreSQL server tests use: $VELL_TEST_PGURL, else a local role and
 // database made by .ci/run.
 std::string scored_test_pg_url(void);

@@ -1,6 +1,6 @@
 // vell-play: runs the real game headless and plays a script against it.
 //
-//   vell-play [--wad PATH] [--data-dir DIR] [--seed N] [SCRIPT]
+//   vell-play [--wad PATH] [--data-dir DIR] [--seed N] [--daily] [SCRIPT]
 //
 // The engine and the game start as in vell-castle, with SDL's dummy video
 // and audio drivers, no sound, a virtual clock that only the script moves,
@@ -35,6 +35,8 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_coach.h"
+#include "vell_daily.h"
+#include "vell_daily_ui.h"
 #include "vell_extras.h"
 #include "vell_game.h"
 #include "vell_menu.h"
@@ -91,7 +93,7 @@ uint32_t play_ticks(void)
 
 [[noreturn]] void usage(const char *why)
 {
-    std::fprintf(stderr, "vell-play: %s\nusage: vell-play [--wad PATH] [--data-dir DIR] [--seed N] [SCRIPT]\n", why);
+    std::fprintf(stderr, "vell-play: %s\nusage: vell-play [--wad PATH] [--data-dir DIR] [--seed N] [--daily] [SCRIPT]\n", why);
     std::exit(2);
 }
 
@@ -334,7 +336,15 @@ void print_state(void)
     // The tip (context help panel) up, by its movie's name.
     const Movie *tip = context_help_current();
     std::printf("tip %s\n", tip && tip->name ? tip->name : "-");
-    // The note or question over the menu (the saved game, no browser).
+    // The daily castle: the day's number of the game in progress (0 when it is
+    // not the day's game), whether the service said it is practice, the sign
+    // over the board and the page's address on the game-over scroll.
+    std::printf("daily %u\npractice %d\n", daily.active ? unsigned(daily.number) : 0u, daily.practice);
+    const char *sign = daily_ui_sign_text();
+    const char *page = daily_ui_page_text();
+    std::printf("daily_sign %s\ndaily_page %s\n", *sign ? sign : "-", *page ? page : "-");
+    // The note or question over the menu (the saved game, the daily castle
+    // replacing it, no browser); the last line.
     const Movie *prompt = vell_menu.prompt;
     std::printf("prompt %s\n", prompt && prompt->name ? prompt->name : "-");
 }
@@ -421,6 +431,22 @@ void run_command(unsigned line, const PlayCommand &cmd)
         deliver("newgame/vellsplash", false);
         pass_after(1);
         break;
+    case PLAY_DAILY: {
+        if (std::strcmp(top_screen_name(), "menu") != 0 || vell_menu.in_game)
+            script_error(line, "daily needs the title menu on top");
+        const char *date = nullptr;
+        if (cmd.text[0]) {
+            if (std::strncmp(cmd.text, "--date ", 7) != 0) script_error(line, "daily takes --date YYYY-MM-DD");
+            date = cmd.text + 7;
+        }
+        if (!daily_prepare(date)) script_error(line, "daily: not a day (YYYY-MM-DD)");
+        std::printf("daily %s number %u\n", daily.date, unsigned(daily.number));
+        // The title menu's Daily Castle button (which asks first when a saved
+        // game waits).
+        deliver("daily/vellsplash", false);
+        pass_after(1);
+        break;
+    }
     case PLAY_LOAD: {
         SavedGame *s = save_read(cmd.text);
         if (!s) script_error(line, "cannot read the saved game");
@@ -616,8 +642,11 @@ void parse_options(int argc, char **argv)
             if (errno || !*v || *end || n > 0xFFFFFFFFul) usage("--seed needs a number from 0 to 4294967295");
             options.seed = uint32_t(n);
             options.seeded = true;
+        } else if (!std::strcmp(a, "--daily")) {
+            // As vell-castle --daily: today's daily castle at the start.
+            vell_daily_asked = 1;
         } else if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
-            std::printf("usage: vell-play [--wad PATH] [--data-dir DIR] [--seed N] [SCRIPT]\n");
+            std::printf("usage: vell-play [--wad PATH] [--data-dir DIR] [--seed N] [--daily] [SCRIPT]\n");
             std::exit(0);
         } else if (a[0] == '-' && a[1]) {
             usage("unknown option");

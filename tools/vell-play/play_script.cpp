@@ -13,11 +13,12 @@ namespace {
 struct VerbEntry {
     const char *word;
     play_verb verb;
-    enum { NO_ARGS, TEXT_ARG, REST_ARG, TWO_CELLS, TWO_FLOATS, ONE_COUNT, COUNT_AND_PICK, COUNT_UNIT_PICK } args;
+    enum { NO_ARGS, TEXT_ARG, REST_ARG, OPTIONAL_REST, TWO_CELLS, TWO_FLOATS, ONE_COUNT, COUNT_AND_PICK, COUNT_UNIT_PICK } args;
 };
 
 constexpr VerbEntry VERBS[] = {
     {"new", PLAY_NEW, VerbEntry::NO_ARGS},
+    {"daily", PLAY_DAILY, VerbEntry::OPTIONAL_REST},
     {"load", PLAY_LOAD, VerbEntry::TEXT_ARG},
     {"cell", PLAY_CELL, VerbEntry::TWO_CELLS},
     {"click", PLAY_CLICK, VerbEntry::TWO_FLOATS},
@@ -146,6 +147,10 @@ int play_parse_line(const char *line, size_t n, PlayCommand *out, char *error, s
     }
     case VerbEntry::REST_ARG:
         if (!put_text(trim(s), out)) return fail(error, error_size, "expected a command text");
+        s = {};
+        break;
+    case VerbEntry::OPTIONAL_REST:
+        if (!trim(s).empty() && !put_text(trim(s), out)) return fail(error, error_size, "text too long");
         s = {};
         break;
     case VerbEntry::TWO_CELLS:

@@ -38,6 +38,7 @@ enum play_verb : uint8_t {
     PLAY_ONLINE,    // the online mode and the current table
     PLAY_NETWAIT,   // passes until the online client has nothing left to send or await
     PLAY_TIMING,    // the longest pass in real time since the last timing
+    PLAY_DAILY,     // text: "" or "--date YYYY-MM-DD"; the day's game from the menu
     PLAY_STATS,     // the player's statistics
     PLAY_WINDOW,    // text: unfocused, focused, minimised or restored
     PLAY_TYPE,      // text: letters, each pressed as its key

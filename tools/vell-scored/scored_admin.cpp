@@ -177,7 +177,10 @@ int admin_main(int argc, char **argv)
     ScoredOptions ignored;
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) return std::fputs(USAGE, stdout), 0;
-        if (!std::strcmp(argv[i], "--db") && args.empty() && i + 1 < argc) {
+        if (!std::strcmp(argv[i], "--verified-only") && args.empty() &&
+            (i + 1 >= argc || !std::strncmp(argv[i + 1], "--", 2))) {
+            ignored.verified_only = true;  // given alone (an empty setting)
+        } else if (!std::strcmp(argv[i], "--db") && args.empty() && i + 1 < argc) {
             db = argv[++i];
         } else if (args.empty() && !std::strncmp(argv[i], "--", 2) && i + 1 < argc && options_set(&ignored, argv[i] + 2, argv[i + 1], &why)) {
             i++;  // another setting of the service (from --config): not the admin's
@@ -191,6 +194,12 @@ int admin_main(int argc, char **argv)
     Store *store = store_open(db.c_str(), int64_t(24) * 3600 * 1000, &error);
     if (!store) {
         std::fprintf(stderr, "vell-scored admin: cannot open the database: %s\n", error.c_str());
+        return 1;
+    }
+    // The best table the commands rebuild follows the service's --verified-only.
+    if (ignored.verified_only && store_set_verifier(store, nullptr, true) != STORE_OK) {
+        std::fprintf(stderr, "vell-scored admin: %s\n", store_last_error().c_str());
+        store_close(store);
         return 1;
     }
     int rc = run(store, args);

@@ -46,7 +46,9 @@ struct Req {
     bool ours = false;
     bool answered = false;
     bool body = false;  // the request has a body
+    bool page = false;  // a GET for the web side
     MHD_PostProcessor *form = nullptr;
+    std::string url;    // a page's path
     HttpRequest in;
     HttpAnswer out;
 };
@@ -86,7 +88,7 @@ void log_request(HttpServer *s, const Req *r)
     gmtime_r(&t, &tm);
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
     // The path is printed only when it is ours: anything else is the peer's text.
-    const char *path = r->ours ? s->settings.path : "(other)";
+    const char *path = r->ours ? s->settings.path : r->out.route ? r->out.route : "(other)";
     std::string note = r->out.note.empty() ? "" : " (" + r->out.note + ")";
     char line[512];
     int n = std::snprintf(line, sizeof line, "%s %s %s %s %d %s %.1fms%s\n", when, r->in.address.c_str(), r->method,
@@ -155,7 +157,10 @@ MHD_Result send_answer(HttpServer *s, MHD_Connection *c, Req *r)
     MHD_Response *res = MHD_create_response_from_buffer(r->out.body.size(), r->out.body.data(),
                                                         MHD_RESPMEM_MUST_COPY);
     if (!res) return MHD_NO;
-    MHD_add_response_header(res, MHD_HTTP_HEADER_CONTENT_TYPE, s->settings.content_type);
+    MHD_add_response_header(res, MHD_HTTP_HEADER_CONTENT_TYPE,
+                            r->out.content_type ? r->out.content_type : s->settings.content_type);
+    if (r->out.headers)
+        for (const auto &h : *r->out.headers) MHD_add_response_header(res, h.first, h.second);
     MHD_Result ok = MHD_queue_response(c, unsigned(r->out.status), res);
     MHD_destroy_response(res);
     return ok;
@@ -199,6 +204,12 @@ MHD_Result on_request(void *cls, MHD_Connection *c, const char *url, const char 
         };
         if (std::strlen(url) > HTTP_LINE_MAX) return refused(414, "request line too long");
         if (header_bytes > HTTP_HEADERS_MAX) return refused(431, "headers too large");
+        if (!r->ours && s->handlers.page && !r->body && std::strcmp(r->method, "GET") == 0) {
+            // Answered once the request is in (below), by the web side.
+            r->page = true;
+            r->url = url;
+            return MHD_YES;
+        }
         if (!r->ours) return refused(404, "not found");
         if (std::strcmp(r->method, "POST") != 0) return refused(405, "use POST");
         if (!length || chunked) return refused(411, "length required");
@@ -224,6 +235,13 @@ MHD_Result on_request(void *cls, MHD_Connection *c, const char *url, const char 
         return MHD_YES;
     }
     if (r->conn) r->conn->busy = true;
+    if (r->page) {
+        if (!s->handlers.page(s->handlers.context, r->url.c_str(), &r->out)) {
+            r->out = HttpAnswer();
+            return refuse(s, c, r, 404, "not found");
+        }
+        return send_answer(s, c, r);
+    }
     s->handlers.request(s->handlers.context, r->in, &r->out);
     return send_answer(s, c, r);
 }

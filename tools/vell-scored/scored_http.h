@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 constexpr size_t HTTP_BODY_MAX = 64 * 1024;
 constexpr size_t HTTP_LINE_MAX = 8 * 1024;
@@ -38,12 +40,20 @@ struct HttpAnswer {
     std::string body;
     // For the log line: the command's letters and a note (a refusal's reason).
     std::string command, note;
+    // A page's answer: its content type (none: the service's), its headers,
+    // and its route for the log line (never the peer's text).
+    const char *content_type = nullptr;
+    const std::vector<std::pair<const char *, const char *>> *headers = nullptr;
+    const char *route = nullptr;
 };
 
 struct HttpHandlers {
     void *context;
     // A whole request to the path: fills the answer.
     void (*request)(void *context, const HttpRequest &req, HttpAnswer *answer);
+    // A GET of another path: fills the answer and returns true when the path
+    // is a page (none: only the service's path is served).
+    bool (*page)(void *context, const char *path, HttpAnswer *answer);
     // The body of a refusal the HTTP side makes itself (in the service's form).
     std::string (*refusal)(void *context, const char *reason);
 };

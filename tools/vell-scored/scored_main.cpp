@@ -4,7 +4,8 @@
 // The score service of the game's online tables, at the path
 // "/tnet/vell.cgi": "H" signs a player in and answers a token, "XR" records a
 // score report and answers the current table (and with "Mode" "M" the best
-// table), "B" signs off. Requests are the scrambled form in the multipart
+// table), "B" signs off. A GET of any other path is the web side's
+// (scored_web.h): the tables as pages and as JSON. Requests are the scrambled form in the multipart
 // field "x-tnet-encoded-00"; answers are Base64 of the scrambled form with
 // the content type "application/x-tnet-encoded-00". Refused requests get a
 // "tnet_error" field and an HTTP status that says why.
@@ -31,6 +32,8 @@
 #include "scored_options.h"
 #include "scored_request.h"
 #include "scored_store.h"
+#include "scored_verify.h"
+#include "scored_web.h"
 #include "scored_words.h"
 #include "rules_dict.h"
 #include "vell_tnet_codec.h"
@@ -51,6 +54,7 @@ struct SignInCounts {
 struct Service {
     ScoredOptions options;
     RulesDict *dict;
+    Verifier *verifier;
     Store *store;
     SignInCounts signins;
 };
@@ -127,7 +131,14 @@ void handle(void *context, const HttpRequest &in, HttpAnswer *out)
         ReportTables t;
         switch (store_report(s.store, r, now, &t)) {
         case STORE_OK:
-            return answer(out, 200, answer_tables(t.current, t.own, r.best ? &t.best : nullptr, key));
+        {
+            // A daily game's page, for the game to offer (when the pages' address is known).
+            std::string page;
+            if (!r.daily.empty() && t.game > 0 && !s.options.public_url.empty())
+                page = s.options.public_url + "/game/" + std::to_string(t.game);
+            return answer(out, 200,
+                          answer_tables(t.current, t.own, r.best ? &t.best : nullptr, key, t.practice, t.held, page));
+        }
         case STORE_UNKNOWN_TOKEN:
             return refuse(s, out, 401, "unknown token");
         case STORE_EXPIRED_TOKEN:
@@ -143,6 +154,29 @@ void handle(void *context, const HttpRequest &in, HttpAnswer *out)
         if (store_sign_off(s.store, r.token) != STORE_OK) return store_failed(s, out);
         return answer(out, 200, answer_empty(key));
     }
+}
+
+StoreResult page_tables(void *context, int64_t now, const std::string &date, StoreTables *out)
+{
+    return store_tables(static_cast<Service *>(context)->store, now, date, out);
+}
+
+StoreResult page_game(void *context, int64_t id, StoreGame *out)
+{
+    return store_game(static_cast<Service *>(context)->store, id, out);
+}
+
+bool page(void *context, const char *path, HttpAnswer *out)
+{
+    WebAnswer web;
+    if (!web_get(WebSource{context, page_tables, page_game}, path, now_ms(), &web)) return false;
+    out->status = web.status;
+    out->body = std::move(web.body);
+    out->content_type = web.content_type;
+    out->headers = &web_headers();
+    out->route = web.route;
+    if (web.status == 500) out->note = "storage failure: " + store_last_error();
+    return true;
 }
 
 std::string refusal_body(void *context, const char *reason)
@@ -181,9 +215,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vell-scored: %s\n", error.c_str());
         return 1;
     }
+    s.verifier = verify_new(s.dict);
     s.store = store_open(s.options.db.c_str(), s.options.token_ttl_s * 1000, &error);
-    if (!s.store) {
+    if (!s.store || store_set_verifier(s.store, s.verifier, s.options.verified_only) != STORE_OK) {
+        if (s.store) error = store_last_error();
         std::fprintf(stderr, "vell-scored: cannot open the database: %s\n", error.c_str());
+        store_close(s.store);
+        verify_free(s.verifier);
         words_free(s.dict);
         return 1;
     }
@@ -201,10 +239,11 @@ int main(int argc, char **argv)
     http.trusted_proxy = s.options.trusted_proxy;
     http.request_seconds = REQUEST_SECONDS;
     int port = 0;
-    HttpServer *server = http_start(http, HttpHandlers{&s, handle, refusal_body}, &port, &error);
+    HttpServer *server = http_start(http, HttpHandlers{&s, handle, page, refusal_body}, &port, &error);
     if (!server) {
         std::fprintf(stderr, "vell-scored: %s\n", error.c_str());
         store_close(s.store);
+        verify_free(s.verifier);
         words_free(s.dict);
         return 1;
     }
@@ -216,7 +255,8 @@ int main(int argc, char **argv)
     sigwait(&stop_signals, &sig);
     http_stop(server, STOP_GRACE_MS);
     store_close(s.store);
-    words_free(s.dict);
+        verify_free(s.verifier);
+        words_free(s.dict);
     std::printf("vell-scored: stopped\n");
     return 0;
 }

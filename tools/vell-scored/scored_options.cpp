@@ -54,6 +54,30 @@ bool set_number(T *to, const char *value, int64_t low, int64_t high)
     return true;
 }
 
+bool set_yes_no(bool *to, const char *value)
+{
+    bool yes = std::strcmp(value, "yes") == 0;
+    if (!yes && std::strcmp(value, "no") != 0) return false;
+    *to = yes;
+    return true;
+}
+
+// An http or https address of printable characters, kept without a final "/".
+bool set_public_url(std::string *to, const char *value)
+{
+    std::string url = value;
+    if (url.compare(0, 7, "http://") != 0 && url.compare(0, 8, "https://") != 0) return false;
+    if (url.size() > 200) return false;
+    for (unsigned char c : url)
+        if (c <= ' ' || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '&' || c == ',')
+            return false;
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    *to = url;
+    return true;
+}
+
+constexpr const char *YES_NO = "yes|no";
+
 } // namespace
 
 const OptionEntry SCORED_OPTIONS[] = {
@@ -78,6 +102,11 @@ const OptionEntry SCORED_OPTIONS[] = {
      [](ScoredOptions *o, const char *v) { return set_number(&o->max_sessions_per_address, v, 1, 1000000); }},
     {"signins-per-minute", "N", "sign-ins from one address per minute (default 30)",
      [](ScoredOptions *o, const char *v) { return set_number(&o->signins_per_minute, v, 1, 1000000); }},
+    {"verified-only", YES_NO, "keep plays no replay verified out of the best table (default no; alone: yes)",
+     [](ScoredOptions *o, const char *v) { return set_yes_no(&o->verified_only, v); }},
+    {"public-url", "URL",
+     "the address players reach the pages at (http[s]://...); a daily game's answer then names its page",
+     [](ScoredOptions *o, const char *v) { return set_public_url(&o->public_url, v); }},
 };
 const size_t SCORED_OPTION_COUNT = sizeof SCORED_OPTIONS / sizeof SCORED_OPTIONS[0];
 
@@ -111,8 +140,17 @@ int options_parse(int argc, char **argv, int first, ScoredOptions *o)
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") return options_usage(stdout), 1;
         std::string error;
+        const OptionEntry *flag = nullptr;
+        for (const OptionEntry &entry : SCORED_OPTIONS)
+            if (arg.compare(0, 2, "--") == 0 && arg.compare(2, std::string::npos, entry.name) == 0 &&
+                entry.argument == YES_NO)
+                flag = &entry;
         if (arg.compare(0, 2, "--") != 0) {
             error = "unknown argument " + arg;
+        } else if (flag && (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)) {
+            // A yes-or-no option given alone means yes.
+            flag->set(o, "yes");
+            continue;
         } else if (i + 1 >= argc) {
             error = "missing value of " + arg;
         } else if (options_set(o, arg.c_str() + 2, argv[i + 1], &error)) {

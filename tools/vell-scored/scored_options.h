@@ -21,6 +21,8 @@ struct ScoredOptions {
     std::string trusted_proxy;
     unsigned max_sessions_per_address = 16;
     unsigned signins_per_minute = 30;
+    bool verified_only = false;   // the best table holds verified plays only
+    std::string public_url;       // the pages' address as players reach them ("": none given)
 };
 
 struct OptionEntry {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "scored_words.h"
+#include "vell_daily.h"
 #include "vell_tnet_codec.h"
 
 namespace {
@@ -85,6 +86,13 @@ bool read_report(const Fields &f, WordCheck known, void *context, ScoreRequest *
     for (const char *p = word; *p; p++)
         if (*p < 'a' || *p > 'z') return refuse(refusal, 422, "bad word");
     req->word = word;
+    if (const char *day = f.get("dd")) {
+        if (!daily_date_valid(day)) return refuse(refusal, 422, "bad day");
+        if (!read_score(f.get("ds"), &req->daily_score)) return refuse(refusal, 422, "bad score");
+        req->daily = day;
+    }
+    // The game's moves, read when the session's game takes them.
+    if (const char *record = f.get("pgr")) req->record = record;
     if (req->word == REQUEST_NO_WORD && req->score == 0) return true;
     if (!known || !known(context, word, length)) return refuse(refusal, 422, "not a word");
     if (uint64_t(req->score) > words_score_bound(word, length))
@@ -198,7 +206,8 @@ std::string answer_error(const char *reason, const char *key)
 }
 
 std::string answer_tables(const std::vector<TableRow> &current, size_t own,
-                          const std::vector<TableRow> *best, const char *key)
+                          const std::vector<TableRow> *best, const char *key, bool practice, int64_t held,
+                          const std::string &page)
 {
     zeb_array form;
     array_init(&form);
@@ -214,6 +223,9 @@ std::string answer_tables(const std::vector<TableRow> &current, size_t own,
         add_list(&form, "pbs", *best, row_score);
         add_list(&form, "pbl", *best, row_location);
     }
+    if (practice) tnet_form_add(&form, "dpr", "1");
+    if (held >= 0) tnet_form_add_int(&form, "pgn", long(held));
+    if (!page.empty()) tnet_form_add(&form, "pgu", page.c_str());
     return encode(&form, key);
 }
 

@@ -33,6 +33,13 @@ struct ScoreRequest {
     std::string word;            // "XR"
     int64_t score;               // "XR"
     bool best;                   // "XR" with "Mode" "M": the best table too
+    // "XR" of a daily castle (the added fields "dd", the day, and "ds", the
+    // game's score; an older game sends neither): daily empty otherwise.
+    std::string daily;
+    int64_t daily_score = 0;
+    // "XR" with the game's record or its next moves (the added field "pgr",
+    // scored_verify.h); empty when the game sends none.
+    std::string record;
 };
 
 // Why a request is refused: the HTTP status and the text of "tnet_error".
@@ -68,7 +75,11 @@ std::string answer_error(const char *reason, const char *key);
 // The current table ("pn", "pcs", "pr", "pcw", "pl" and "cpr", the index of
 // the player's own row: own, or the row count when the player is not listed),
 // and with best also the best table ("pbn", "pbw", "pbs", "pbl").
+// A practice game (a daily castle after the player's first of the day) adds
+// "dpr" "1" (a field an older game ignores). held >= 0 adds "pgn", the moves
+// the service holds of the session's game; a page address adds "pgu".
 std::string answer_tables(const std::vector<TableRow> &current, size_t own,
-                          const std::vector<TableRow> *best, const char *key);
+                          const std::vector<TableRow> *best, const char *key, bool practice = false,
+                          int64_t held = -1, const std::string &page = std::string());
 // The form text of an answer body (decoding, for tests and tools).
 std::string answer_form(const std::string &body, const char *key);

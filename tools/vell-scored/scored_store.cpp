@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 
 #include "scored_sql.h"
+#include "scored_store_games.h"
 
 struct StoreJob;
 
@@ -28,6 +31,8 @@ struct Store {
     std::mutex batch_lock;
     std::vector<StoreJob *> queue;
     bool leading = false;
+    Verifier *verifier = nullptr;
+    bool verified_only = false;
 };
 
 namespace {
@@ -57,7 +62,38 @@ const char *const UPGRADE_TO_1[] = {
     "UPDATE sessions SET play_word = word, play_score = score, play_at = reported WHERE word IS NOT NULL",
     nullptr,
 };
-const char *const *const UPGRADES[] = {UPGRADE_TO_1};
+// The daily castle: the first session of each player and day, and its score.
+const char *const UPGRADE_TO_2[] = {
+    "CREATE TABLE daily (date TEXT NOT NULL, name TEXT NOT NULL, location TEXT NOT NULL, session BIGINT NOT NULL,"
+    " word TEXT NOT NULL, score BIGINT NOT NULL, updated BIGINT NOT NULL, PRIMARY KEY (date, name, location))",
+    "CREATE INDEX daily_rank ON daily (date, score DESC, updated)",
+    nullptr,
+};
+// Before it, in SQLite: a session's id is never given again once it signed
+// off (AUTOINCREMENT; PostgreSQL's sequences never give one twice), since the
+// daily table and the games name their session by it. SQLite cannot change a
+// key in place: the table is copied.
+const char *const SQLITE_SESSION_IDS_ONCE[] = {
+    "CREATE TABLE sessions_next (id INTEGER PRIMARY KEY AUTOINCREMENT, token TEXT NOT NULL UNIQUE,"
+    " name TEXT NOT NULL, location TEXT NOT NULL, created INTEGER NOT NULL, last_seen INTEGER NOT NULL,"
+    " word TEXT, score INTEGER, reported INTEGER, address TEXT NOT NULL DEFAULT '', play_word TEXT,"
+    " play_score BIGINT, play_at BIGINT)",
+    "INSERT INTO sessions_next (id, token, name, location, created, last_seen, word, score, reported, address,"
+    " play_word, play_score, play_at) SELECT id, token, name, location, created, last_seen, word, score, reported,"
+    " address, play_word, play_score, play_at FROM sessions",
+    "DROP TABLE sessions",
+    "ALTER TABLE sessions_next RENAME TO sessions",
+    // Nor the id of a session signed off before the copy, whose plays remain.
+    "DELETE FROM sqlite_sequence WHERE name = 'sessions'",
+    "INSERT INTO sqlite_sequence (name, seq) SELECT 'sessions',"
+    " max(coalesce((SELECT max(id) FROM sessions), 0), coalesce((SELECT max(session) FROM plays), 0))",
+    "CREATE INDEX sessions_last_seen ON sessions (last_seen)",
+    "CREATE INDEX sessions_address ON sessions (address)",
+    "CREATE INDEX sessions_current ON sessions (score DESC, reported, id) WHERE reported IS NOT NULL",
+    nullptr,
+};
+// Version 3 (verified plays) differs between the databases: games_upgrade_for.
+const char *const *const UPGRADES[] = {UPGRADE_TO_1, UPGRADE_TO_2, nullptr};
 static_assert(sizeof UPGRADES / sizeof UPGRADES[0] == STORE_SCHEMA_VERSION);
 
 // Every player's best play, from the plays of names and addresses not banned.
@@ -65,6 +101,14 @@ constexpr const char *REBUILD_BEST =
     "INSERT INTO best (name, location, word, score, play)"
     " SELECT p.name, p.location, p.word, p.score, p.id FROM plays p WHERE p.id ="
     " (SELECT q.id FROM plays q WHERE q.name = p.name AND q.location = p.location"
+    " AND lower(q.name) NOT IN (SELECT value FROM bans WHERE kind = 'name')"
+    " AND q.address NOT IN (SELECT value FROM bans WHERE kind = 'address')"
+    " ORDER BY q.score DESC, q.id ASC LIMIT 1)";
+// The same from verified plays only (--verified-only).
+constexpr const char *REBUILD_BEST_VERIFIED =
+    "INSERT INTO best (name, location, word, score, play)"
+    " SELECT p.name, p.location, p.word, p.score, p.id FROM plays p WHERE p.id ="
+    " (SELECT q.id FROM plays q WHERE q.name = p.name AND q.location = p.location AND q.verified = 1"
     " AND lower(q.name) NOT IN (SELECT value FROM bans WHERE kind = 'name')"
     " AND q.address NOT IN (SELECT value FROM bans WHERE kind = 'address')"
     " ORDER BY q.score DESC, q.id ASC LIMIT 1)";
@@ -92,6 +136,12 @@ constexpr const char *UPDATE_REPORT =
 constexpr const char *SELECT_CURRENT =
     "SELECT id, name, location, word, score FROM sessions WHERE reported >= ?"
     " ORDER BY score DESC, reported ASC, id ASC LIMIT 33";
+constexpr const char *CLAIM_DAILY =
+    "INSERT INTO daily (date, name, location, session, word, score, updated) VALUES (?, ?, ?, ?, '', 0, ?)"
+    " ON CONFLICT (date, name, location) DO NOTHING";
+constexpr const char *UPDATE_DAILY =
+    "UPDATE daily SET score = ?, word = CASE WHEN ? = 'xxx' THEN word ELSE ? END, updated = ?"
+    " WHERE date = ? AND name = ? AND location = ? AND session = ?";
 constexpr const char *SELECT_BEST = "SELECT name, location, word, score FROM best ORDER BY score DESC, play ASC LIMIT 33";
 
 } // namespace
@@ -229,6 +279,16 @@ int64_t number(const std::string &s)
     return s.empty() ? 0 : std::stoll(s);
 }
 
+// Midnight (UTC, ms) of a day checked as YYYY-MM-DD.
+int64_t day_start_ms(const std::string &date)
+{
+    std::tm tm = {};
+    tm.tm_year = std::stoi(date.substr(0, 4)) - 1900;
+    tm.tm_mon = std::stoi(date.substr(5, 2)) - 1;
+    tm.tm_mday = std::stoi(date.substr(8, 2));
+    return int64_t(timegm(&tm)) * 1000;
+}
+
 TableRow row_of(const std::string &name, const std::string &location, const std::string &word,
                 const std::string &score)
 {
@@ -266,9 +326,13 @@ bool prepare_schema(const SqlBackend *sql, void *conn, std::string *error)
                  std::to_string(STORE_SCHEMA_VERSION) + ")";
         return fail();
     }
-    for (int v = version; v < STORE_SCHEMA_VERSION; v++)
-        for (const char *const *s = UPGRADES[v]; *s; s++)
+    for (int v = version; v < STORE_SCHEMA_VERSION; v++) {
+        if (v == 1 && std::strcmp(sql->name, "sqlite") == 0)
+            for (const char *const *s = SQLITE_SESSION_IDS_ONCE; *s; s++)
+                if (!run(*s)) return fail();
+        for (const char *const *s = UPGRADES[v] ? UPGRADES[v] : games_upgrade_for(sql); *s; s++)
             if (!run(*s)) return fail();
+    }
     if (version < STORE_SCHEMA_VERSION) {
         std::string set = "UPDATE schema_version SET version = " + std::to_string(STORE_SCHEMA_VERSION);
         if (!run(REBUILD_BEST) || !run(set.c_str())) return fail();
@@ -463,26 +527,122 @@ StoreResult store_report(Store *store, const ScoreRequest &req, int64_t now_ms, 
         if (number(s[3]) < now_ms - store->token_ttl_ms)
             return db.run(DELETE_SESSION_ID, {sql_int(id)}) ? STORE_EXPIRED_TOKEN : STORE_FAILED;
         const std::string &name = s[1], &location = s[2], &address = s[7];
+        // The game's moves first: the limits on plays below never drop them.
+        // A replay the verifier kept for moves this job then took back (its
+        // savepoint or the batch rolled back) is ahead of the moves stored:
+        // the next report lets it go and rebuilds it (verify_take).
+        GamesDb games{store->sql, db.conn, &last_error, store->verifier};
+        int64_t game = 0, held = 0, added = 0;
+        if (!games_take_moves(games, id, name, location, req.record, now_ms, &game, &held, &added))
+            return STORE_FAILED;
+        // Plays stored before the moves that reach them are verified now.
+        SqlRows reached;
+        if (added > 0 && !games_verify_plays(games, game, &reached)) return STORE_FAILED;
+        for (const auto &p : reached)
+            if (store->verified_only && !db.run(UPSERT_BEST, {sql_text(p[1]), sql_text(p[2]), sql_text(p[3]),
+                                                              sql_int(number(p[4])), sql_int(number(p[0]))}))
+                return STORE_FAILED;
         bool repeat = !s[4].empty() && s[4] == req.word && number(s[5]) == req.score;
         bool too_soon = !s[6].empty() && now_ms - number(s[6]) < STORE_PLAY_GAP_MS;
         if (req.word != REQUEST_NO_WORD && !repeat && !too_soon) {
             SqlRows play;
+            bool verified = false;
             if (!db.run(INSERT_PLAY, {sql_int(id), sql_text(name), sql_text(location), sql_text(address),
                                       sql_text(req.word), sql_int(req.score), sql_int(now_ms)},
                         &play) ||
-                play.empty() ||
-                !db.run(UPSERT_BEST, {sql_text(name), sql_text(location), sql_text(req.word), sql_int(req.score),
-                                      sql_int(number(play[0][0]))}) ||
+                play.empty() || !games_judge_play(games, number(play[0][0]), game, req.word, req.score, &verified) ||
+                (!(store->verified_only && !verified) &&
+                 !db.run(UPSERT_BEST, {sql_text(name), sql_text(location), sql_text(req.word), sql_int(req.score),
+                                       sql_int(number(play[0][0]))})) ||
                 !db.run(UPDATE_PLAYED, {sql_text(req.word), sql_int(req.score), sql_int(now_ms), sql_int(id)}))
                 return STORE_FAILED;
         }
         if (!db.run(UPDATE_REPORT, {sql_text(req.word), sql_int(req.score), sql_int(now_ms), sql_int(now_ms),
                                     sql_int(id)}))
             return STORE_FAILED;
+        out->practice = false;
+        out->held = store->verifier ? held : -1;
+        out->game = game;
+        if (!req.daily.empty()) {
+            // The day's game counts while the day lasts (UTC); the first
+            // session of the player that reports it holds the day.
+            int64_t start = day_start_ms(req.daily);
+            if (now_ms < start || now_ms >= start + 86400000) {
+                out->practice = true;
+            } else {
+                if (!db.run(CLAIM_DAILY, {sql_text(req.daily), sql_text(name), sql_text(location), sql_int(id),
+                                          sql_int(0)}))
+                    return STORE_FAILED;
+                SqlRows holder;
+                if (!db.run("SELECT session FROM daily WHERE date = ? AND name = ? AND location = ?",
+                            {sql_text(req.daily), sql_text(name), sql_text(location)}, &holder))
+                    return STORE_FAILED;
+                out->practice = holder.empty() || number(holder[0][0]) != id;
+                if (!out->practice &&
+                    !db.run(UPDATE_DAILY, {sql_int(req.daily_score), sql_text(req.word), sql_text(req.word),
+                                           sql_int(now_ms), sql_text(req.daily), sql_text(name), sql_text(location),
+                                           sql_int(id)}))
+                    return STORE_FAILED;
+            }
+        }
         job.session = id;
         return STORE_OK;
     };
     return run_job(store, job);
+}
+
+namespace {
+
+// The web's tables: the protocol's, each row with the game that verifies it
+// (empty: none). A current row is verified by its session's play of that
+// word and score, a daily one by the session's game replayed to its score.
+constexpr const char *WEB_CURRENT =
+    "SELECT s.name, s.location, s.word, s.score, (SELECT p.game FROM plays p WHERE p.session = s.id"
+    " AND p.word = s.word AND p.score = s.score AND p.verified = 1 ORDER BY p.id DESC LIMIT 1)"
+    " FROM sessions s WHERE s.reported >= ? ORDER BY s.score DESC, s.reported ASC, s.id ASC LIMIT 33";
+constexpr const char *WEB_BEST =
+    "SELECT b.name, b.location, b.word, b.score, (SELECT p.game FROM plays p WHERE p.id = b.play AND p.verified = 1)"
+    " FROM best b ORDER BY b.score DESC, b.play ASC LIMIT 33";
+// The daily table holds verified games only: the day's row of a player
+// whose game the replay has not brought to its score is left out.
+constexpr const char *WEB_DAILY =
+    "SELECT name, location, word, score, game FROM (SELECT d.name, d.location, d.word, d.score, d.updated,"
+    " (SELECT g.id FROM games g WHERE g.session = d.session AND g.state = 'verified' AND g.score = d.score"
+    " ORDER BY g.id DESC LIMIT 1) AS game FROM daily d WHERE d.date = ? AND d.updated > 0) v"
+    " WHERE game IS NOT NULL ORDER BY score DESC, updated ASC LIMIT 33";
+
+void web_rows(const SqlRows &rows, std::vector<StoreRow> *out)
+{
+    out->clear();
+    for (const auto &r : rows) {
+        int64_t game = number(r[4]);
+        out->push_back(StoreRow{r[0], r[1], r[2], number(r[3]), game > 0, game});
+    }
+}
+
+} // namespace
+
+StoreResult store_tables(Store *store, int64_t now_ms, const std::string &date, StoreTables *out)
+{
+    return attempt(store, [&](Lease &db) {
+        SqlRows current, best, daily;
+        if (!db.begin() || !db.run(WEB_CURRENT, {sql_int(now_ms - STORE_CURRENT_MS)}, &current) ||
+            !db.run(WEB_BEST, {}, &best) || !db.run(WEB_DAILY, {sql_text(date)}, &daily) || !db.commit())
+            return db.fail();
+        web_rows(current, &out->current);
+        web_rows(best, &out->best);
+        out->date = date;
+        web_rows(daily, &out->daily);
+        return STORE_OK;
+    });
+}
+
+StoreResult store_game(Store *store, int64_t id, StoreGame *out)
+{
+    return attempt(store, [&](Lease &db) {
+        GamesDb games{store->sql, db.conn, &last_error, store->verifier};
+        return games_read(games, id, out);
+    });
 }
 
 StoreResult store_sign_off(Store *store, const std::string &token)
@@ -535,7 +695,9 @@ StoreResult change_and_rebuild(Lease &db, std::initializer_list<std::pair<const 
     for (const auto &step : steps)
         if (!db.store->sql->run(db.conn, step.first, step.second.data(), step.second.size(), nullptr, &last_error))
             return db.fail();
-    if (!db.run("DELETE FROM best", {}) || !db.run(REBUILD_BEST, {}) || !db.commit()) return db.fail();
+    if (!db.run("DELETE FROM best", {}) || !db.run(db.store->verified_only ? REBUILD_BEST_VERIFIED : REBUILD_BEST, {}) ||
+        !db.commit())
+        return db.fail();
     return STORE_OK;
 }
 
@@ -597,4 +759,11 @@ StoreResult store_backup(Store *store, const std::string &file)
         return STORE_FAILED;
     }
     return attempt(store, [&](Lease &db) { return db.run(store->sql->backup, {sql_text(file)}) ? STORE_OK : STORE_FAILED; });
+}
+
+StoreResult store_set_verifier(Store *store, Verifier *verifier, bool verified_only)
+{
+    store->verifier = verifier;
+    store->verified_only = verified_only;
+    return attempt(store, [&](Lease &db) { return change_and_rebuild(db, {}); });
 }

@@ -2,6 +2,7 @@
 #include "scored_words.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "rules.h"
@@ -57,4 +58,13 @@ int words_known(const RulesDict *dict, const char *word, size_t length)
 uint64_t words_score_bound(const char *word, size_t length)
 {
     return rules_word_bound(word, length);
+}
+
+bool words_load_rules(const char *wad_path, RulesDict *out, std::string *error)
+{
+    RulesDict *dict = words_load(wad_path, error);
+    if (!dict) return false;
+    *out = std::move(*dict);
+    words_free(dict);
+    return true;
 }

@@ -15,6 +15,9 @@ struct RulesDict;
 RulesDict *words_load(const char *wad_path, std::string *error);
 void words_free(RulesDict *dict);
 
+// The same, into a dictionary the caller holds; false with a reason in error.
+bool words_load_rules(const char *wad_path, RulesDict *out, std::string *error);
+
 // 1 when the word (lower-case letters) is in the dictionary and not on the
 // block-list. The dictionary is only read, so threads may share it.
 int words_known(const RulesDict *dict, const char *word, size_t length);

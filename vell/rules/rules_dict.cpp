@@ -163,6 +163,22 @@ void rules_dict_from_words(const char *const *words, size_t count, RulesDict &ou
     compact(loose, roots, out);
 }
 
+uint32_t rules_dict_version(const RulesDict &d)
+{
+    uint32_t h = 2166136261u;
+    auto mix = [&h](uint32_t v) {
+        for (int i = 0; i < 4; i++) {
+            h ^= (v >> (8 * i)) & 0xFF;
+            h *= 16777619u;
+        }
+    };
+    for (const RulesNode &n : d.nodes) {
+        mix(n.mask);
+        mix(n.first);
+    }
+    return h;
+}
+
 bool rules_dict_has(const RulesDict &d, const char *word, size_t length)
 {
     if (d.nodes.empty() || length == 0) return false;

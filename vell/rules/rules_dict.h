@@ -55,6 +55,9 @@ inline bool rules_dict_word_ends(const RulesDict &d, uint32_t node)
 bool rules_dict_parse(const uint8_t *bytes, size_t size, RulesDict &out, char *error, size_t error_size);
 // Builds the tree from a list of lower-case words (tests, tools).
 void rules_dict_from_words(const char *const *words, size_t count, RulesDict &out);
+// The dictionary's version: FNV-1a over the tree's nodes (the same word list
+// and block-list give the same number on every machine).
+uint32_t rules_dict_version(const RulesDict &d);
 // 1 when the word (length characters, 'a'..'z') is in the tree.
 bool rules_dict_has(const RulesDict &d, const char *word, size_t length);
 // 1 when the text is one of the block-list's words.

@@ -26,6 +26,10 @@
 
 #include "rules.h"
 
+// The rules' version: a record replays the same game only through rules of
+// the same version (raised whenever a rule changes what a move does).
+constexpr unsigned RULES_VERSION = 1;
+
 struct RulesRecord {
     uint32_t seed = 0;
     bool action = false;
