@@ -179,11 +179,16 @@ void click_at(float x, float y)
     pass_after(1);
 }
 
+// SDL's name of the key, its spaces left out ("pagedown" for "page down").
 SDLKey key_by_name(const char *name)
 {
     for (int k = SDLK_FIRST; k < SDLK_LAST; k++) {
         const char *n = SDL_GetKeyName(SDLKey(k));
-        if (n && std::strcmp(n, name) == 0 && std::strcmp(n, "unknown key") != 0) return SDLKey(k);
+        if (!n || std::strcmp(n, "unknown key") == 0) continue;
+        std::string joined;
+        for (const char *p = n; *p; p++)
+            if (*p != ' ') joined += *p;
+        if (joined == name) return SDLKey(k);
     }
     return SDLK_UNKNOWN;
 }
@@ -330,7 +335,7 @@ void print_state(void)
     // the words played are out.
     const char *coach = movie_list_find(&game.effect_movies, "Coach-Line-Weak") ? "Coach-Line-Weak"
                         : movie_list_find(&game.effect_movies, "Coach-Line") ? "Coach-Line" : "-";
-    std::printf("coach %s\nwords_panel %d\n", coach, words_panel_open());
+    std::printf("coach %s\nwords_panel %d\nwords_first %u\n", coach, words_panel_open(), words_panel_first());
     // The tip (context help panel) up, by its movie's name.
     const Movie *tip = context_help_current();
     std::printf("tip %s\n", tip && tip->name ? tip->name : "-");
