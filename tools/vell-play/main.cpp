@@ -179,6 +179,23 @@ void click_at(float x, float y)
     pass_after(1);
 }
 
+// The mouse wheel turned one notch at a view point: up (-1) or down (1).
+void wheel_at(float x, float y, long way)
+{
+    SDL_Event e = {};
+    e.type = e.button.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = way < 0 ? SDL_BUTTON_WHEELUP : SDL_BUTTON_WHEELDOWN;
+    e.button.state = SDL_PRESSED;
+    e.button.x = Uint16(x < 0 ? 0 : x);
+    e.button.y = Uint16(y < 0 ? 0 : y);
+    SDL_PushEvent(&e);
+    pass_after(1);
+    e.type = e.button.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    pass_after(1);
+}
+
 // SDL's name of the key, its spaces left out ("pagedown" for "page down").
 SDLKey key_by_name(const char *name)
 {
@@ -445,6 +462,7 @@ void run_command(unsigned line, const PlayCommand &cmd)
         break;
     }
     case PLAY_CLICK: click_at(cmd.x, cmd.y); break;
+    case PLAY_WHEEL: wheel_at(cmd.x, cmd.y, cmd.a); break;
     case PLAY_KEY: {
         SDLKey k = key_by_name(cmd.text);
         if (k == SDLK_UNKNOWN) script_error(line, "unknown key name");
