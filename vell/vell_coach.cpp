@@ -87,6 +87,8 @@ void panel_fill(Movie *panel)
         uint32_t last = panel_first + PANEL_ROWS;
         std::snprintf(foot, sizeof foot, "%u-%u of %u", panel_first + 1, last, n);
     }
+    if (Movie *t = movie_find(panel, "%Words-Panel-More-Up")) t->alpha = panel_first ? 1.0f : 0.0f;
+    if (Movie *t = movie_find(panel, "%Words-Panel-More-Down")) t->alpha = panel_first + PANEL_ROWS < n ? 1.0f : 0.0f;
     if (Movie *t = movie_find(panel, "%Words-Panel-Head")) text_set(t, head);
     if (Movie *t = movie_find(panel, "%Words-Panel-Foot")) text_set(t, foot);
     if (Movie *t = movie_find(panel, "%Words-Panel-Words")) text_set(t, words.c_str());
