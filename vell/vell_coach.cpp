@@ -1,6 +1,8 @@
 // vell_coach: what the play screen tells a player about the words.
 #include "vell_coach.h"
 
+#include <SDL/SDL.h>
+
 #include <cstdio>
 #include <string>
 
@@ -20,7 +22,8 @@ constexpr const char *COACH_LINE = "Coach-Line";
 constexpr const char *COACH_WEAK = "Coach-Line-Weak";
 constexpr const char *PANEL = "Words-Panel";
 constexpr const char *PANEL_OUT = "Words-Panel-Out";
-constexpr unsigned PANEL_ROWS = 11;
+constexpr unsigned PANEL_ROWS = 10;
+constexpr float PANEL_HALF_W = 145, PANEL_HALF_H = 165;  // half the scroll's image
 
 struct CoachCache {
     uint32_t words = 0xFFFFFFFFu, castle = 0, action = 0, below = 0;
@@ -53,13 +56,23 @@ void coach_show(int kind, uint32_t below)
     play_effect(m);
 }
 
-// The played words as the rule judged them: weak words marked.
+uint32_t panel_first = 0;  // the newest-first index of the top row shown
+
+uint32_t panel_last_first(void)
+{
+    uint32_t n = game.played_words.count;
+    return n > PANEL_ROWS ? n - PANEL_ROWS : 0;
+}
+
+// The played words as the rule judged them, from the top row shown: weak
+// words marked; the heading counts them all, the foot says which are shown.
 void panel_fill(Movie *panel)
 {
     std::string words, points, marks;
     uint32_t n = game.played_words.count;
+    if (panel_first > panel_last_first()) panel_first = panel_last_first();
     const PlayedWord *all = n ? array_item<PlayedWord>(&game.played_words, 0) : nullptr;
-    for (uint32_t k = 0; k < n && k < PANEL_ROWS; k++) {
+    for (uint32_t k = panel_first; k < n && k < panel_first + PANEL_ROWS; k++) {
         uint32_t i = n - 1 - k;
         const PlayedWord &w = all[i];
         words += std::string(w.word ? w.word : "") + "\n";
@@ -67,6 +80,17 @@ void panel_fill(Movie *panel)
         marks += !game.action_mode && word_is_weak(all, i + 1, w.castle) ? "weak\n" : "\n";
     }
     if (!n) words = "No words yet";
+    char head[48], foot[48] = "";
+    if (n) std::snprintf(head, sizeof head, n == 1 ? "1 word played" : "%u words played", n);
+    else std::snprintf(head, sizeof head, "Words played");
+    if (n > PANEL_ROWS) {
+        uint32_t last = panel_first + PANEL_ROWS;
+        std::snprintf(foot, sizeof foot, "%u-%u of %u", panel_first + 1, last, n);
+    }
+    if (Movie *t = movie_find(panel, "%Words-Panel-More-Up")) t->alpha = panel_first ? 1.0f : 0.0f;
+    if (Movie *t = movie_find(panel, "%Words-Panel-More-Down")) t->alpha = panel_first + PANEL_ROWS < n ? 1.0f : 0.0f;
+    if (Movie *t = movie_find(panel, "%Words-Panel-Head")) text_set(t, head);
+    if (Movie *t = movie_find(panel, "%Words-Panel-Foot")) text_set(t, foot);
     if (Movie *t = movie_find(panel, "%Words-Panel-Words")) text_set(t, words.c_str());
     if (Movie *t = movie_find(panel, "%Words-Panel-Points")) text_set(t, points.c_str());
     if (Movie *t = movie_find(panel, "%Words-Panel-Marks")) text_set(t, marks.c_str());
@@ -79,6 +103,7 @@ Vec2 panel_place(void) { return param_pos("%Words-Panel-Place"); }
 void panel_open_now(void)
 {
     Movie *panel = movie_instantiate(require_movie(PANEL));
+    panel_first = 0;
     panel_fill(panel);
     panel_words = game.played_words.count;
     Vec2 to = panel_place();
@@ -115,6 +140,8 @@ void coach_update(void)
     if (kind != shown.kind || below != shown.below || (kind && !up)) coach_show(kind, below);
     // The open list follows the words played.
     if (panel_words != game.played_words.count && words_panel_open()) {
+        // A scrolled list keeps its rows; at the top the newest word shows.
+        if (panel_first && game.played_words.count > panel_words) panel_first += game.played_words.count - panel_words;
         if (Movie *out = movie_list_find(&game.effect_movies, PANEL_OUT)) panel_fill(out);
         panel_words = game.played_words.count;
     }
@@ -133,5 +160,44 @@ int words_panel_toggle(void)
         return 0;
     }
     panel_open_now();
+    return 1;
+}
+
+uint32_t words_panel_first(void)
+{
+    return panel_first;
+}
+
+void words_panel_scroll(int rows)
+{
+    Movie *out = movie_list_find(&game.effect_movies, PANEL_OUT);
+    if (!out) return;
+    int64_t to = int64_t(panel_first) + rows;
+    uint32_t first = to < 0 ? 0 : to > int64_t(panel_last_first()) ? panel_last_first() : uint32_t(to);
+    if (first == panel_first) return;
+    panel_first = first;
+    panel_fill(out);
+}
+
+int words_panel_key(int key)
+{
+    if (!words_panel_open()) return 0;
+    switch (key) {
+    case SDLK_UP: words_panel_scroll(-1); return 1;
+    case SDLK_DOWN: words_panel_scroll(1); return 1;
+    case SDLK_PAGEUP: words_panel_scroll(-int(PANEL_ROWS)); return 1;
+    case SDLK_PAGEDOWN: words_panel_scroll(int(PANEL_ROWS)); return 1;
+    case SDLK_HOME: words_panel_scroll(-int(game.played_words.count)); return 1;
+    case SDLK_END: words_panel_scroll(int(game.played_words.count)); return 1;
+    default: return 0;
+    }
+}
+
+int words_panel_wheel(float x, float y, int rows)
+{
+    if (!words_panel_open()) return 0;
+    Vec2 at = panel_place();
+    if (x < at.x - PANEL_HALF_W || x > at.x + PANEL_HALF_W || y < at.y - PANEL_HALF_H || y > at.y + PANEL_HALF_H) return 0;
+    words_panel_scroll(rows);
     return 1;
 }

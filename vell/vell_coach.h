@@ -9,7 +9,10 @@
 //
 // The words played: a scroll that slides out over the hill on F2 or the
 // Words button ("words-toggle") and back on the same, listing this game's
-// words newest first with their points, weak words marked "weak".
+// words newest first with their points, weak words marked "weak", ten rows
+// at a time: the heading counts the words, the foot says which are shown
+// ("11-20 of 40"); the mouse wheel over it, Up/Down, PageUp/PageDown and
+// Home/End scroll it while it is out.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +25,11 @@ void coach_update(void);
 int words_panel_toggle(void);
 // 1 while the words played are out.
 int words_panel_open(void);
+// The newest-first index of the top row the open list shows.
+uint32_t words_panel_first(void);
+// Scrolls the open list by rows (negative: towards the newest), clamped.
+void words_panel_scroll(int rows);
+// A key while the list is out: 1 when it scrolled it (the key is taken).
+int words_panel_key(int key);
+// A wheel turn at (x, y) in view coordinates: 1 when over the open list.
+int words_panel_wheel(float x, float y, int rows);

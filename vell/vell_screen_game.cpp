@@ -221,6 +221,7 @@ void game_event(SDL_Event *event)
     case SDL_KEYDOWN: {
         if (game.input_lock != 0) break;
         SDLKey key = event->key.keysym.sym;
+        if (words_panel_key(key)) break;
         if (type_key(key)) break;
         if ((key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) && play_runs()) word_submit();
         else if (key == SDLK_ESCAPE && game.pause == PAUSE_NONE) open_in_game_menu();
@@ -229,6 +230,12 @@ void game_event(SDL_Event *event)
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
+        if (event->button.button == SDL_BUTTON_WHEELUP || event->button.button == SDL_BUTTON_WHEELDOWN) {
+            float x, y;
+            screen_to_view(float(event->button.x), float(event->button.y), &x, &y);
+            words_panel_wheel(x, y, event->button.button == SDL_BUTTON_WHEELUP ? -1 : 1);
+            break;
+        }
         if (event->button.button != SDL_BUTTON_LEFT || game.input_lock != 0) break;
         {
             float x, y;

@@ -181,11 +181,33 @@ void click_at(float x, float y)
     pass_after(1);
 }
 
+// The mouse wheel turned one notch at a view point: up (-1) or down (1).
+void wheel_at(float x, float y, long way)
+{
+    SDL_Event e = {};
+    e.type = e.button.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = way < 0 ? SDL_BUTTON_WHEELUP : SDL_BUTTON_WHEELDOWN;
+    e.button.state = SDL_PRESSED;
+    e.button.x = Uint16(x < 0 ? 0 : x);
+    e.button.y = Uint16(y < 0 ? 0 : y);
+    SDL_PushEvent(&e);
+    pass_after(1);
+    e.type = e.button.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    pass_after(1);
+}
+
+// SDL's name of the key, its spaces left out ("pagedown" for "page down").
 SDLKey key_by_name(const char *name)
 {
     for (int k = SDLK_FIRST; k < SDLK_LAST; k++) {
         const char *n = SDL_GetKeyName(SDLKey(k));
-        if (n && std::strcmp(n, name) == 0 && std::strcmp(n, "unknown key") != 0) return SDLKey(k);
+        if (!n || std::strcmp(n, "unknown key") == 0) continue;
+        std::string joined;
+        for (const char *p = n; *p; p++)
+            if (*p != ' ') joined += *p;
+        if (joined == name) return SDLKey(k);
     }
     return SDLK_UNKNOWN;
 }
@@ -332,7 +354,7 @@ void print_state(void)
     // the words played are out.
     const char *coach = movie_list_find(&game.effect_movies, "Coach-Line-Weak") ? "Coach-Line-Weak"
                         : movie_list_find(&game.effect_movies, "Coach-Line") ? "Coach-Line" : "-";
-    std::printf("coach %s\nwords_panel %d\n", coach, words_panel_open());
+    std::printf("coach %s\nwords_panel %d\nwords_first %u\n", coach, words_panel_open(), words_panel_first());
     // The tip (context help panel) up, by its movie's name.
     const Movie *tip = context_help_current();
     std::printf("tip %s\n", tip && tip->name ? tip->name : "-");
@@ -466,6 +488,7 @@ void run_command(unsigned line, const PlayCommand &cmd)
         break;
     }
     case PLAY_CLICK: click_at(cmd.x, cmd.y); break;
+    case PLAY_WHEEL: wheel_at(cmd.x, cmd.y, cmd.a); break;
     case PLAY_KEY: {
         SDLKey k = key_by_name(cmd.text);
         if (k == SDLK_UNKNOWN) script_error(line, "unknown key name");

@@ -22,6 +22,8 @@ constexpr VerbEntry VERBS[] = {
     {"load", PLAY_LOAD, VerbEntry::TEXT_ARG},
     {"cell", PLAY_CELL, VerbEntry::TWO_CELLS},
     {"click", PLAY_CLICK, VerbEntry::TWO_FLOATS},
+    {"wheelup", PLAY_WHEEL, VerbEntry::TWO_FLOATS},
+    {"wheeldown", PLAY_WHEEL, VerbEntry::TWO_FLOATS},
     {"key", PLAY_KEY, VerbEntry::TEXT_ARG},
     {"command", PLAY_COMMAND, VerbEntry::REST_ARG},
     {"wait", PLAY_WAIT, VerbEntry::ONE_COUNT},
@@ -137,6 +139,7 @@ int play_parse_line(const char *line, size_t n, PlayCommand *out, char *error, s
         return fail(error, error_size, msg);
     }
     out->verb = e->verb;
+    if (e->verb == PLAY_WHEEL) out->a = verb == "wheelup" ? -1 : 1;
     switch (e->args) {
     case VerbEntry::NO_ARGS:
         break;

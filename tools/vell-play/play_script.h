@@ -43,8 +43,9 @@ enum play_verb : uint8_t {
     PLAY_WINDOW,    // text: unfocused, focused, minimised or restored
     PLAY_TYPE,      // text: letters, each pressed as its key
     PLAY_REPLAY,    // text: a game record to play through the game
+    PLAY_WHEEL,     // x, y: world point; a: -1 the wheel turned up, 1 down
 };
-constexpr play_verb PLAY_VERB_LAST = PLAY_REPLAY;
+constexpr play_verb PLAY_VERB_LAST = PLAY_WHEEL;
 
 // How autoplay picks its words.
 enum play_pick : uint8_t { PLAY_PICK_BEST = 0, PLAY_PICK_RANDOM = 1, PLAY_PICK_STEADY = 2 };
