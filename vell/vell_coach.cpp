@@ -23,6 +23,11 @@ constexpr const char *COACH_WEAK = "Coach-Line-Weak";
 constexpr const char *PANEL = "Words-Panel";
 constexpr const char *PANEL_OUT = "Words-Panel-Out";
 constexpr unsigned PANEL_ROWS = 10;
+// One text a row for the marks, whose glyphs are smaller than the words'.
+constexpr const char *PANEL_MARKS[PANEL_ROWS] = {
+    "%Words-Panel-Mark-0", "%Words-Panel-Mark-1", "%Words-Panel-Mark-2", "%Words-Panel-Mark-3",
+    "%Words-Panel-Mark-4", "%Words-Panel-Mark-5", "%Words-Panel-Mark-6", "%Words-Panel-Mark-7",
+    "%Words-Panel-Mark-8", "%Words-Panel-Mark-9"};
 constexpr float PANEL_HALF_W = 145, PANEL_HALF_H = 165;  // half the scroll's image
 
 struct CoachCache {
@@ -64,11 +69,15 @@ uint32_t panel_last_first(void)
     return n > PANEL_ROWS ? n - PANEL_ROWS : 0;
 }
 
+std::string panel_marked;  // the rows marked weak, newest-first indexes
+
 // The played words as the rule judged them, from the top row shown: weak
 // words marked; the heading counts them all, the foot says which are shown.
 void panel_fill(Movie *panel)
 {
-    std::string words, points, marks;
+    std::string words, points;
+    bool weak[PANEL_ROWS] = {};
+    panel_marked.clear();
     uint32_t n = game.played_words.count;
     if (panel_first > panel_last_first()) panel_first = panel_last_first();
     const PlayedWord *all = n ? array_item<PlayedWord>(&game.played_words, 0) : nullptr;
@@ -77,7 +86,8 @@ void panel_fill(Movie *panel)
         const PlayedWord &w = all[i];
         words += std::string(w.word ? w.word : "") + "\n";
         points += std::to_string(w.score) + "\n";
-        marks += !game.action_mode && word_is_weak(all, i + 1, w.castle) ? "weak\n" : "\n";
+        weak[k - panel_first] = !game.action_mode && word_is_weak(all, i + 1, w.castle);
+        if (weak[k - panel_first]) panel_marked += (panel_marked.empty() ? "" : ",") + std::to_string(k);
     }
     if (!n) words = "No words yet";
     char head[48], foot[48] = "";
@@ -93,7 +103,8 @@ void panel_fill(Movie *panel)
     if (Movie *t = movie_find(panel, "%Words-Panel-Foot")) text_set(t, foot);
     if (Movie *t = movie_find(panel, "%Words-Panel-Words")) text_set(t, words.c_str());
     if (Movie *t = movie_find(panel, "%Words-Panel-Points")) text_set(t, points.c_str());
-    if (Movie *t = movie_find(panel, "%Words-Panel-Marks")) text_set(t, marks.c_str());
+    for (unsigned r = 0; r < PANEL_ROWS; r++)
+        if (Movie *t = movie_find(panel, PANEL_MARKS[r])) text_set(t, weak[r] ? "weak" : "");
 }
 
 uint32_t panel_words = 0xFFFFFFFFu;  // the words the open panel lists
@@ -161,6 +172,11 @@ int words_panel_toggle(void)
     }
     panel_open_now();
     return 1;
+}
+
+const char *words_panel_marked(void)
+{
+    return panel_marked.empty() ? "-" : panel_marked.c_str();
 }
 
 uint32_t words_panel_first(void)

@@ -27,6 +27,8 @@ int words_panel_toggle(void);
 int words_panel_open(void);
 // The newest-first index of the top row the open list shows.
 uint32_t words_panel_first(void);
+// The rows the list shows marked weak, as newest-first indexes ("3,7"), or "-".
+const char *words_panel_marked(void);
 // Scrolls the open list by rows (negative: towards the newest), clamped.
 void words_panel_scroll(int rows);
 // A key while the list is out: 1 when it scrolled it (the key is taken).

@@ -354,7 +354,8 @@ void print_state(void)
     // the words played are out.
     const char *coach = movie_list_find(&game.effect_movies, "Coach-Line-Weak") ? "Coach-Line-Weak"
                         : movie_list_find(&game.effect_movies, "Coach-Line") ? "Coach-Line" : "-";
-    std::printf("coach %s\nwords_panel %d\nwords_first %u\n", coach, words_panel_open(), words_panel_first());
+    std::printf("coach %s\nwords_panel %d\nwords_first %u\nwords_marked %s\n", coach, words_panel_open(), words_panel_first(),
+                words_panel_marked());
     // The tip (context help panel) up, by its movie's name.
     const Movie *tip = context_help_current();
     std::printf("tip %s\n", tip && tip->name ? tip->name : "-");
