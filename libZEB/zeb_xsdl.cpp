@@ -440,9 +440,8 @@ void resample_rows(const SDL_Surface *in, SourceLayout layout, bool opaque, cons
     }
 }
 
-}  // namespace
-
-SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
+// 32-bit pixels whose bytes are R, G, B, A in memory order.
+SDL_PixelFormat rgba_bytes_format(void)
 {
     SDL_PixelFormat rgba = {};
     rgba.BitsPerPixel = 32;
@@ -455,6 +454,14 @@ SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
     rgba.Rshift = 0; rgba.Gshift = 8; rgba.Bshift = 16; rgba.Ashift = 24;
 #endif
     rgba.alpha = 255;
+    return rgba;
+}
+
+}  // namespace
+
+SDL_Surface *xsdl_resample(SDL_Surface *source, int w, int h)
+{
+    SDL_PixelFormat rgba = rgba_bytes_format();
     return xsdl_resample_as(source, w, h, &rgba);
 }
 
@@ -467,17 +474,7 @@ SDL_Surface *xsdl_resample_as(SDL_Surface *source, int w, int h, const SDL_Pixel
     SourceLayout layout = layout_of(source->format);
     SDL_Surface *in = source;
     if (layout == SOURCE_OTHER) {
-        SDL_PixelFormat rgba = {};
-        rgba.BitsPerPixel = 32;
-        rgba.BytesPerPixel = 4;
-#if SDL_BYTEORDER == SDL_BIG_ENDIAN
-        rgba.Rmask = 0xFF000000; rgba.Gmask = 0x00FF0000; rgba.Bmask = 0x0000FF00; rgba.Amask = 0x000000FF;
-        rgba.Rshift = 24; rgba.Gshift = 16; rgba.Bshift = 8; rgba.Ashift = 0;
-#else
-        rgba.Rmask = 0x000000FF; rgba.Gmask = 0x0000FF00; rgba.Bmask = 0x00FF0000; rgba.Amask = 0xFF000000;
-        rgba.Rshift = 0; rgba.Gshift = 8; rgba.Bshift = 16; rgba.Ashift = 24;
-#endif
-        rgba.alpha = 255;
+        SDL_PixelFormat rgba = rgba_bytes_format();
         in = SDL_ConvertSurface(source, &rgba, SDL_SWSURFACE);
         if (!in) return nullptr;
         layout = SOURCE_RGBA;
