@@ -42,34 +42,12 @@ tail -n 10 "$work/play.out" | as_code_lines >"$work/play.codes"
 [ "$(grep -c '^word ' "$work/play.record")" = 12 ] || fail "the record does not hold twelve words"
 
 xvfb_start 800x600x24 || fail "Xvfb did not start"
-(cd "$bin" && HOME=$work XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    exec ./vell-castle -w -geom 800x600 --seed 5) >"$work/stdout" 2>"$work/stderr" &
-game_pid=$!
-timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null || fail "no game window"
+xvfb_game --seed 5 || fail "no game window"
 
 # The title menu, then New Game (as e2e_seed.sh does).
-sky() { convert "$1" -crop 800x20+0+0 -format '%[fx:mean]' info: 2>/dev/null || echo 0; }
-for _ in $(seq 60); do
-    sleep 0.5
-    import -window root "$work/menu.png" 2>/dev/null || continue
-    awk -v s="$(sky "$work/menu.png")" 'BEGIN { exit !(s > 0.05) }' && break
-done
+xvfb_wait_title || true
 sleep 1.5
-started=""
-for _ in $(seq 20); do
-    # Over the button first, so that it takes the press as a click.
-    xdotool mousemove 200 200 2>/dev/null
-    sleep 0.3
-    xdotool click 1 2>/dev/null
-    sleep 1
-    import -window root "$work/game.png" 2>/dev/null || continue
-    diff=$(compare -metric AE -crop 392x392+55+103 "$work/game.png" "$work/play.png" null: 2>&1)
-    if [ "${diff%% *}" = "0" ]; then
-        started=1
-        break
-    fi
-done
-[ -n "$started" ] || fail "the game's first board is not vell-play's"
+xvfb_new_game_like "$work/play.png" || fail "the game's first board is not vell-play's"
 
 # The record's words, clicked cell by cell (cell centres: 75 + 39 c, 123 + 39 r),
 # then Enter. The game writes its record when a word's falls end: the next

@@ -46,10 +46,7 @@ files() { (cd "$work/data/vell-castle" && ls -A | sort && md5sum -- *); }
 files >"$work/before"
 
 xvfb_start 800x600x24 || fail "Xvfb did not start"
-(cd "$bin" && HOME=$work XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    exec ./vell-castle -w -geom 800x600 --replay "$work/game.record") >"$work/stdout" 2>"$work/stderr" &
-game_pid=$!
-timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null || fail "no game window"
+xvfb_game --replay "$work/game.record" || fail "no game window"
 for _ in $(seq 480); do
     grep -q '^replay: ' "$work/stdout" && break
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended during the replay: $(cat "$work/stderr")"

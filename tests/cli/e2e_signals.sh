@@ -87,12 +87,7 @@ pid=$!
 timeout 60 xdotool search --sync --name '^Vell Castle$' > /dev/null || fail "no game window"
 
 # The title menu once the splash has gone (the sky is lit), then New Game.
-sky() { convert "$1" -crop 800x20+0+0 -format '%[fx:mean]' info: 2>/dev/null || echo 0; }
-for _ in $(seq 60); do
-    sleep 0.5
-    import -window root "$work/menu.png" 2>/dev/null || continue
-    awk -v s="$(sky "$work/menu.png")" 'BEGIN { exit !(s > 0.05) }' && break
-done
+xvfb_wait_title || true
 sleep 3
 xdotool mousemove 200 200; sleep 0.3; xdotool click 1
 # The letters fall in; the board takes clicks once they stand.

@@ -76,3 +76,45 @@ xvfb_session_end() {
     xvfb_stop
     rm -rf "$work"
 }
+
+# xvfb_game ARG...: starts $bin/vell-castle in an 800x600 window on the
+# server, its home and data folder in $work (its output in $work/stdout and
+# $work/stderr), keeps its process id in $game_pid and waits for its window;
+# 1 when no window came within a minute.
+xvfb_game() {
+    (cd "$bin" && HOME=$work XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+        exec ./vell-castle -w -geom 800x600 "$@") >"$work/stdout" 2>"$work/stderr" &
+    game_pid=$!
+    timeout 60 xdotool search --sync --name '^Vell Castle$' >/dev/null
+}
+
+# xvfb_wait_title: waits until the splash has gone and the title menu's sky
+# is lit (at most 30 s).
+xvfb_wait_title() {
+    local sky
+    for _ in $(seq 60); do
+        sleep 0.5
+        import -window root "$work/menu.png" 2>/dev/null || continue
+        sky=$(convert "$work/menu.png" -crop 800x20+0+0 -format '%[fx:mean]' info: 2>/dev/null || echo 0)
+        awk -v s="$sky" 'BEGIN { exit !(s > 0.05) }' && return 0
+    done
+    return 1
+}
+
+# xvfb_new_game_like PNG: clicks New Game on the title menu until the board
+# shows as it does in PNG (vell-play's shot of the same seed's first board);
+# 1 after twenty tries, with the last frame in $work/game.png and its
+# difference in $diff.
+xvfb_new_game_like() {
+    for _ in $(seq 20); do
+        # Over the button first, so that it takes the press as a click.
+        xdotool mousemove 200 200 2>/dev/null
+        sleep 0.3
+        xdotool click 1 2>/dev/null
+        sleep 1
+        import -window root "$work/game.png" 2>/dev/null || continue
+        diff=$(compare -metric AE -crop 392x392+55+103 "$work/game.png" "$1" null: 2>&1)
+        [ "${diff%% *}" = "0" ] && return 0
+    done
+    return 1
+}
