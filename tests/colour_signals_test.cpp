@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "built_wad.h"
 #include "zeb_wad.h"
 
 namespace {
@@ -137,12 +138,6 @@ size_t shape_difference(const Image &a, const Image &b, const Matrix &m)
     return only;
 }
 
-const char *archive_path(void)
-{
-    const char *env = std::getenv("VELL_TEST_WAD");
-    return env && *env ? env : VELL_TEST_WAD;
-}
-
 struct Family {
     const char *what;
     std::vector<std::string> images;
@@ -156,23 +151,7 @@ const Family families[] = {
       "img/bonus/2x.png", "img/bonus/3x.png"}},
 };
 
-class ColourSignals : public testing::TestWithParam<Family> {
-protected:
-    static zeb_wad *wad;
-    static void SetUpTestSuite() { wad = wad_open(archive_path()); }
-    static void TearDownTestSuite()
-    {
-        if (!wad) return;
-        wad_close(wad);
-        wad_free(wad);
-        wad = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!wad) GTEST_FAIL() << "no data archive at \"" << archive_path() << "\"";
-    }
-};
-zeb_wad *ColourSignals::wad = nullptr;
+class ColourSignals : public BuiltWadSuite<testing::TestWithParam<Family>> {};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "built_wad.h"
 #include "zeb_main_loop.h"
 #include "zeb_movie.h"
 #include "zeb_movie_lang.h"
@@ -111,13 +112,6 @@ std::vector<std::string> required_names(void)
     return n;
 }
 
-// The archive under test: $VELL_TEST_WAD, else the one this build makes.
-const char *archive_path(void)
-{
-    const char *env = std::getenv("VELL_TEST_WAD");
-    return env && *env ? env : VELL_TEST_WAD;
-}
-
 class DataContract : public ::testing::Test {
 protected:
     static zeb_wad *wad;
@@ -125,7 +119,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        wad = wad_open(archive_path());
+        wad = wad_open(built_wad_path());
         if (!wad) return;
         array_init(&movies);
         load_problems_clear();
@@ -138,7 +132,7 @@ protected:
 
     void SetUp() override
     {
-        if (!wad) GTEST_FAIL() << "no data archive at \"" << archive_path() << "\"";
+        if (!wad) GTEST_FAIL() << "no data archive at \"" << built_wad_path() << "\"";
     }
 
     static Movie *top(const std::string &name)

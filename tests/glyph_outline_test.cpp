@@ -9,6 +9,7 @@
 #include <SDL/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "built_wad.h"
 #include "draw_helpers.h"
 #include "zeb_glyph_outline.h"
 #include "zeb_surface.h"
@@ -18,12 +19,6 @@
 using namespace draw_helpers;
 
 namespace {
-
-const char *archive_path(void)
-{
-    const char *env = std::getenv("VELL_TEST_WAD");
-    return env && *env ? env : VELL_TEST_WAD;
-}
 
 cairo_path_data_t head(cairo_path_data_type_t type, int length)
 {
@@ -123,20 +118,12 @@ TEST(GlyphOutline, TheFileReadsBackAndDamageIsRefused)
     for (const auto &d : damaged) EXPECT_EQ(glyph_outline_decode(d.b.data(), d.b.size(), back), 0) << d.what;
 }
 
-class ArchiveGlyphs : public testing::Test {
+class ArchiveGlyphs : public BuiltWadSuite<testing::Test> {
 protected:
-    static zeb_wad *wad;
-    static void SetUpTestSuite() { wad = wad_open(archive_path()); }
-    static void TearDownTestSuite()
-    {
-        if (!wad) return;
-        wad_close(wad);
-        wad_free(wad);
-        wad = nullptr;
-    }
     void SetUp() override
     {
-        if (!wad) GTEST_FAIL() << "no data archive at \"" << archive_path() << "\"";
+        BuiltWadSuite::SetUp();
+        if (HasFatalFailure()) return;
         ensure_video();
         surface_registry_reset();
         surface_defer_loads = false;
@@ -171,7 +158,6 @@ protected:
         return set;
     }
 };
-zeb_wad *ArchiveGlyphs::wad = nullptr;
 
 // Largest difference of premultiplied channels between a cairo drawing and
 // an image, and the share of the ink's alpha they differ by.
