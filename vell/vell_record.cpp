@@ -140,28 +140,32 @@ void record_slides_settled(void)
     write_file();
 }
 
-void record_key(void)
+namespace {
+
+// A move that carries nothing but its kind.
+void record_plain(rules_move_kind kind)
 {
     RulesMove m = {};
-    m.kind = MOVE_KEY;
+    m.kind = kind;
     add(m);
     write_file();
+}
+
+}  // namespace
+
+void record_key(void)
+{
+    record_plain(MOVE_KEY);
 }
 
 void record_scrambler(void)
 {
-    RulesMove m = {};
-    m.kind = MOVE_SCRAMBLER;
-    add(m);
-    write_file();
+    record_plain(MOVE_SCRAMBLER);
 }
 
 void record_timeout(void)
 {
-    RulesMove m = {};
-    m.kind = MOVE_TIMEOUT;
-    add(m);
-    write_file();
+    record_plain(MOVE_TIMEOUT);
 }
 
 std::string record_text(void)
