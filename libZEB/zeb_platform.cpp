@@ -2,12 +2,14 @@
 // and URL building.
 #include "zeb_platform.h"
 
+#include <array>
 #include <cctype>
 #include <cstdarg>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -289,10 +291,17 @@ int set_environment(const char *name, const char *value)
 namespace {
 
 // Characters that stand for themselves in no part of a query: the reserved
-// ones, the escape character itself and the fragment mark.
+// ones, the escape character itself, the fragment mark and white space. A
+// table, since every value of every form passes through here.
+constexpr auto URL_ESCAPED = [] {
+    std::array<bool, 256> table = {};
+    for (unsigned char c : std::string_view("$&+,/:;=?@%# \t\n\v\f\r")) table[c] = true;
+    return table;
+}();
+
 bool url_needs_escape(unsigned char c)
 {
-    return strchr("$&+,/:;=?@%#", c) != nullptr || isspace(c);
+    return URL_ESCAPED[c];
 }
 
 int hex_value(unsigned char c)

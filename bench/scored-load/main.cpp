@@ -1,10 +1,13 @@
 // scored-load --port N [--clients 32] [--seconds 30] [--interval-ms 0]
 //             [--per-address 8] [--slow N] [--silent N] [--verify-db PATH]
+//             [--per-second]
 //
 // A load of game clients against a local vell-scored, all in one thread on
 // libcurl's multi interface (epoll), so that thousands of clients cost little
 // here: each client signs in, then sends score reports over its kept-alive
-// connection for the given time, one every --interval-ms (0: back to back),
+// connection for the given time, one every --interval-ms (0: back to back;
+// report k due k intervals after the client's sign-in was due, so that the
+// clients' beats stay as evenly spread as their sign-ins were),
 // each a different word or score, and checks every answer: status 200, the
 // tables decode, and when the player is listed (at "cpr") the row holds the
 // name, word and score just reported. Clients are spread over source
@@ -17,7 +20,9 @@
 // latencies then show what a client from another address gets meanwhile.
 //
 // Prints the answered reports per second, the latency percentiles and the
-// most connections open at once. With --verify-db (an SQLite file), then
+// most connections open at once; the percentiles again for the reports sent
+// once every client had signed in (the clients connected, past their
+// arrival); with --per-second, the percentiles of each second. With --verify-db (an SQLite file), then
 // checks that every client's last answered report is its session's latest in
 // the database. Exits 1 when an answer was wrong or a report is missing.
 // Raises its own open-file limit to what the system allows.
@@ -65,6 +70,7 @@ struct Client {
     std::string word;          // of the report in flight
     long score = 0;
     Clock::time_point sent;
+    Clock::time_point beat;  // when it signed in: its reports keep this phase
     bool signing_in = true;
     std::string last_word;  // of the last answered report
     long last_score = -1;
@@ -98,6 +104,11 @@ struct Load {
     std::string url;
     std::vector<Client> clients;
     std::vector<double> latencies_ms;
+    // Every answered report: (when it was sent, in s from the start; latency ms).
+    std::vector<std::pair<double, double>> series;
+    Clock::time_point start;
+    unsigned signed_in = 0;
+    double all_in = -1;  // when the last client signed in (s from the start)
     size_t answered = 0;
     unsigned wrong = 0, unanswered = 0, open = 0, most_open = 0;
     std::string first_wrong;
@@ -213,12 +224,15 @@ void finished(Load *load, Client *c, CURLcode code)
         if (token) {
             c->token = token;
             c->signing_in = false;
+            if (++load->signed_in == load->clients.size())
+                load->all_in = std::chrono::duration<double>(now - load->start).count();
         }
         tnet_fields_free(&fields);
         return schedule(load, c, now + std::chrono::milliseconds(token ? 0 : 1000));
     }
     double ms = std::chrono::duration<double, std::milli>(now - c->sent).count();
     load->latencies_ms.push_back(ms);
+    load->series.push_back({std::chrono::duration<double>(c->sent - load->start).count(), ms});
     unsigned own = unsigned(tnet_field_int(&fields, "cpr"));
     unsigned rows = unsigned(tnet_field_int(&fields, "pn"));
     bool right = status == 200 && !tnet_field(&fields, "tnet_error") && rows == unsigned(tnet_field_int(&fields, "pcs")) &&
@@ -234,7 +248,9 @@ void finished(Load *load, Client *c, CURLcode code)
         load->first_wrong = c->name + ": status " + std::to_string(status);
     }
     c->k++;
-    auto next = load->interval_ms > 0 ? c->sent + std::chrono::microseconds(long(load->interval_ms * 1000)) : now;
+    // Report k is due k intervals after the client's sign-in was due, so the
+    // clients' beats stay spread as they started even when sign-ins queued.
+    auto next = load->interval_ms > 0 ? c->beat + std::chrono::microseconds(long(load->interval_ms * 1000 * c->k)) : now;
     schedule(load, c, std::max(next, now));
 }
 
@@ -310,6 +326,14 @@ int main(int argc, char **argv)
     unsigned clients = 32, per_address = 8, slow = 0, silent = 0;
     double seconds = 30, interval_ms = 0;
     const char *verify = nullptr;
+    bool per_second = false;
+    for (int i = 1; i < argc; i++)
+        if (!std::strcmp(argv[i], "--per-second")) {
+            per_second = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            argc--;
+            break;
+        }
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--port")) port = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--clients")) clients = unsigned(std::atoi(argv[i + 1]));
@@ -322,7 +346,8 @@ int main(int argc, char **argv)
     }
     if (port <= 0 || clients == 0 || clients > 20000 || per_address == 0 || seconds <= 0 || seconds > 600) {
         std::fprintf(stderr, "usage: scored-load --port N [--clients 1..20000] [--seconds S] [--interval-ms MS]\n"
-                             "                   [--per-address N] [--slow N] [--silent N] [--verify-db PATH]\n");
+                             "                   [--per-address N] [--slow N] [--silent N] [--verify-db PATH]\n"
+                             "                   [--per-second]\n");
         return 2;
     }
     rlimit files;
@@ -352,6 +377,7 @@ int main(int argc, char **argv)
     headers = curl_slist_append(headers, "Expect:");
     load.clients.resize(clients);
     auto start = Clock::now();
+    load.start = start;
     load.end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (unsigned i = 0; i < clients; i++) {
         Client &c = load.clients[i];
@@ -379,7 +405,8 @@ int main(int argc, char **argv)
         // Sign-ins spread over the first second (or the interval), reports
         // then each on its own beat.
         double spread = std::max(1000.0, interval_ms);
-        schedule(&load, &c, start + std::chrono::microseconds(long(spread * 1000 * i / clients)));
+        c.beat = start + std::chrono::microseconds(long(spread * 1000 * i / clients));
+        schedule(&load, &c, c.beat);
     }
     auto last_slow = Clock::now();
     while (true) {
@@ -393,13 +420,16 @@ int main(int argc, char **argv)
             for (int fd : idle) send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
             last_slow = now;
         }
+        // Waits are rounded up to whole milliseconds: rounded down, a report
+        // due in 0.9 ms would spin through epoll_wait until then and take a
+        // core from the service.
+        auto until = [&](Clock::time_point t) {
+            return std::chrono::ceil<std::chrono::milliseconds>(t - now).count();
+        };
         long wait = 50;
-        if (!load.timers.empty())
-            wait = std::min<long>(
-                wait, std::chrono::duration_cast<std::chrono::milliseconds>(std::get<0>(load.timers.top()) - now).count());
+        if (!load.timers.empty()) wait = std::min<long>(wait, until(std::get<0>(load.timers.top())));
         if (now >= load.end && load.due.empty() && load.in_flight == 0) break;
-        if (!load.due.empty())
-            wait = std::min<long>(wait, std::chrono::duration_cast<std::chrono::milliseconds>(load.due.top().first - now).count());
+        if (!load.due.empty()) wait = std::min<long>(wait, until(load.due.top().first));
         epoll_event events[256];
         int n = epoll_wait(load.epoll_fd, events, 256, int(std::max(0L, wait)));
         std::vector<Group *> touched;
@@ -441,6 +471,25 @@ int main(int argc, char **argv)
     std::printf("latency ms: p50 %.2f, p90 %.2f, p99 %.2f, max %.2f\n", percentile(load.latencies_ms, 0.50),
                 percentile(load.latencies_ms, 0.90), percentile(load.latencies_ms, 0.99),
                 percentile(load.latencies_ms, 1.0));
+    // Once every client is connected and signed in: the reports sent from
+    // then on, without the arrival (all the sign-ins within the first
+    // interval).
+    std::vector<double> connected;
+    for (auto [t, ms] : load.series)
+        if (load.all_in >= 0 && t >= load.all_in) connected.push_back(ms);
+    if (load.all_in >= 0)
+        std::printf("connected latency ms (%zu reports sent after the last sign-in, at %.1f s): p50 %.2f, p90 %.2f,"
+                    " p99 %.2f, max %.2f\n",
+                    connected.size(), load.all_in, percentile(connected, 0.50), percentile(connected, 0.90),
+                    percentile(connected, 0.99), percentile(connected, 1.0));
+    if (per_second) {
+        std::vector<std::vector<double>> per(size_t(seconds) + 2);
+        for (auto [t, ms] : load.series) per[std::min(per.size() - 1, size_t(t))].push_back(ms);
+        for (size_t i = 0; i < per.size(); i++)
+            if (!per[i].empty())
+                std::printf("second %zu: %zu reports, p50 %.2f, p99 %.2f, max %.2f\n", i, per[i].size(),
+                            percentile(per[i], 0.50), percentile(per[i], 0.99), percentile(per[i], 1.0));
+    }
     int rc = load.wrong ? 1 : 0;
     if (verify) {
         unsigned missing = missing_reports(verify, load.clients);

@@ -49,6 +49,9 @@ struct SqlBackend {
     unsigned connections;
     // An online copy of the database into a new file (none: not offered).
     const char *backup;
+    // Upkeep the connection left for after a transaction's answers are out
+    // (none: there is never any).
+    void (*upkeep)(void *conn);
 };
 
 extern const SqlBackend sql_sqlite;

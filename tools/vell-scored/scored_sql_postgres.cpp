@@ -111,7 +111,7 @@ int postgres_run(void *conn, const char *sql, const SqlValue *values, size_t cou
 
 const SqlBackend sql_postgres = {
     "postgresql", postgres_connect, postgres_disconnect, postgres_run, postgres_alive, "BEGIN", " FOR UPDATE",
-    POSTGRES_SETTINGS, "SELECT pg_advisory_xact_lock(8470)", POSTGRES_TABLES, 8, nullptr,
+    POSTGRES_SETTINGS, "SELECT pg_advisory_xact_lock(8470)", POSTGRES_TABLES, 8, nullptr, nullptr,
 };
 
 const SqlBackend *sql_backend_for(const char *where)

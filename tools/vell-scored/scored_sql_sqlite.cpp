@@ -8,7 +8,10 @@
 // flushes; the writer itself checkpoints what is left once the log holds
 // BACKSTOP_PAGES (the copy it then makes is short), which lets the log
 // restart from its beginning, and a log that grew past 16 MB is cut back to
-// that size once it restarts, so it stays bounded under any rate of writes.
+// that size once it restarts, so it stays bounded under any rate of writes
+// (about 41 MB at most). The writer's checkpoint waits for two flushes, so
+// it runs once the answers of the transaction that filled the log are out
+// (the store's upkeep), not inside its commit.
 #include "scored_sql.h"
 
 #include <sqlite3.h>
@@ -17,13 +20,14 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
 namespace {
 
 constexpr int CHECKPOINT_PAGES = 500;
-constexpr int BACKSTOP_PAGES = 4000;
+constexpr int BACKSTOP_PAGES = 10000;
 
 // The thread copying a connection's write-ahead log into the database.
 struct Checkpointer {
@@ -32,13 +36,20 @@ struct Checkpointer {
     std::condition_variable wake;
     bool due = false, stopping = false;
     int asked_at = 0;  // the log's length when the thread was last asked (writer's)
+    bool backstop = false;  // the writer checkpoints at its next upkeep (writer's)
     std::thread thread;
+};
+
+// Statements are looked up by their text without copying it.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
 struct SqliteConn {
     sqlite3 *db;
     // Prepared statements by their text.
-    std::unordered_map<std::string, sqlite3_stmt *> statements;
+    std::unordered_map<std::string, sqlite3_stmt *, TextHash, std::equal_to<>> statements;
     Checkpointer checkpointer;
 };
 
@@ -63,11 +74,11 @@ void checkpoint_loop(Checkpointer *c)
 }
 
 // After every commit: pages is the write-ahead log's length.
-int on_commit(void *context, sqlite3 *db, const char *name, int pages)
+int on_commit(void *context, sqlite3 *, const char *, int pages)
 {
     auto *c = static_cast<Checkpointer *>(context);
     if (pages >= BACKSTOP_PAGES) {
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        c->backstop = true;
         return SQLITE_OK;
     }
     // Asked again once the log grew by CHECKPOINT_PAGES (or restarted).
@@ -135,6 +146,14 @@ void sqlite_disconnect(void *conn)
     delete c;
 }
 
+void sqlite_upkeep(void *conn)
+{
+    auto *c = static_cast<SqliteConn *>(conn);
+    if (!c->checkpointer.backstop) return;
+    c->checkpointer.backstop = false;
+    sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
 int sqlite_alive(void *)
 {
     return 1;
@@ -144,7 +163,7 @@ int sqlite_run(void *conn, const char *sql, const SqlValue *values, size_t count
                std::string *error)
 {
     auto *c = static_cast<SqliteConn *>(conn);
-    auto found = c->statements.find(sql);
+    auto found = c->statements.find(std::string_view(sql));
     if (found == c->statements.end()) found = c->statements.emplace(sql, nullptr).first;
     sqlite3_stmt *&st = found->second;
     if (!st && sqlite3_prepare_v2(c->db, sql, -1, &st, nullptr) != SQLITE_OK) {
@@ -188,5 +207,5 @@ int sqlite_run(void *conn, const char *sql, const SqlValue *values, size_t count
 // serialises its work on it.
 const SqlBackend sql_sqlite = {
     "sqlite", sqlite_connect, sqlite_disconnect, sqlite_run, sqlite_alive, "BEGIN IMMEDIATE", "",
-    SQLITE_SETTINGS, nullptr, SQLITE_TABLES, 1, "VACUUM INTO ?",
+    SQLITE_SETTINGS, nullptr, SQLITE_TABLES, 1, "VACUUM INTO ?", sqlite_upkeep,
 };

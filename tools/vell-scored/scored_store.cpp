@@ -421,12 +421,17 @@ StoreResult run_job(Store *store, StoreJob &job)
         {
             Lease db(store);
             run_jobs(db, batch.data(), batch.size());
+            hold.lock();
+            for (StoreJob *j : batch) {
+                j->done = true;
+                if (j != &job) j->wake.notify_one();
+            }
+            hold.unlock();
+            // The connection's upkeep once the batch's answers can go out;
+            // the jobs queued meanwhile wait for it as for a transaction.
+            if (store->sql->upkeep) store->sql->upkeep(db.conn);
         }
         hold.lock();
-        for (StoreJob *j : batch) {
-            j->done = true;
-            if (j != &job) j->wake.notify_one();
-        }
         // The first job that came meanwhile leads the next transaction.
         if (store->queue.empty()) {
             store->leading = false;
