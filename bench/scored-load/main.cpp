@@ -1,19 +1,21 @@
 // scored-load --port N [--clients 32] [--seconds 30] [--interval-ms 0]
 //             [--per-address 8] [--slow N] [--silent N] [--verify-db PATH]
-//             [--per-second]
+//             [--arrival-ms MS] [--per-second]
 //
 // A load of game clients against a local vell-scored, all in one thread on
 // libcurl's multi interface (epoll), so that thousands of clients cost little
 // here: each client signs in, then sends score reports over its kept-alive
-// connection for the given time, one every --interval-ms (0: back to back;
-// report k due k intervals after the client's sign-in was due, so that the
-// clients' beats stay as evenly spread as their sign-ins were),
-// each a different word or score, and checks every answer: status 200, the
-// tables decode, and when the player is listed (at "cpr") the row holds the
-// name, word and score just reported. Clients are spread over source
-// addresses in 127.0.0.0/8, --per-address of them on each, so that the
-// service's limits per address hold. A report without an answer (the service
-// killed and not back yet) is sent again 20 ms later and not counted.
+// connection for the given time, each a different word or score, and checks
+// every answer: status 200, the tables decode, and when the player is listed
+// (at "cpr") the row holds the name, word and score just reported. The
+// sign-ins are spread evenly over --arrival-ms (by default the interval, at
+// least a second); a client's first report follows its sign-in, and report k
+// is due k times --interval-ms after its sign-in was due (0: back to back),
+// so the clients' beats stay as evenly spread as their arrivals. Clients are
+// spread over source addresses in 127.0.0.0/8, --per-address of them on
+// each, so that the service's limits per address hold. A report without an
+// answer (the service killed and not back yet) is sent again 20 ms later and
+// not counted.
 //
 // --slow N and --silent N first open N connections from 127.0.0.250 that
 // send a header line every 2 s, and N that send nothing; the clients'
@@ -22,9 +24,10 @@
 // Prints the answered reports per second, the latency percentiles and the
 // most connections open at once; the percentiles again for the reports sent
 // once every client had signed in (the clients connected, past their
-// arrival); with --per-second, the percentiles of each second. With --verify-db (an SQLite file), then
-// checks that every client's last answered report is its session's latest in
-// the database. Exits 1 when an answer was wrong or a report is missing.
+// arrival); with --per-second, the percentiles of each second. With
+// --verify-db (an SQLite file), then checks that every client's last
+// answered report is its session's latest in the database. Exits 1 when an
+// answer was wrong or a report is missing.
 // Raises its own open-file limit to what the system allows.
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -324,7 +327,7 @@ int main(int argc, char **argv)
     zeb_alloc_pooling = false;
     int port = 0;
     unsigned clients = 32, per_address = 8, slow = 0, silent = 0;
-    double seconds = 30, interval_ms = 0;
+    double seconds = 30, interval_ms = 0, arrival_ms = 0;
     const char *verify = nullptr;
     bool per_second = false;
     for (int i = 1; i < argc; i++)
@@ -339,6 +342,7 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "--clients")) clients = unsigned(std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--interval-ms")) interval_ms = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--arrival-ms")) arrival_ms = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--per-address")) per_address = unsigned(std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--slow")) slow = unsigned(std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--silent")) silent = unsigned(std::atoi(argv[i + 1]));
@@ -347,7 +351,7 @@ int main(int argc, char **argv)
     if (port <= 0 || clients == 0 || clients > 20000 || per_address == 0 || seconds <= 0 || seconds > 600) {
         std::fprintf(stderr, "usage: scored-load --port N [--clients 1..20000] [--seconds S] [--interval-ms MS]\n"
                              "                   [--per-address N] [--slow N] [--silent N] [--verify-db PATH]\n"
-                             "                   [--per-second]\n");
+                             "                   [--arrival-ms MS] [--per-second]\n");
         return 2;
     }
     rlimit files;
@@ -402,9 +406,9 @@ int main(int argc, char **argv)
         curl_easy_setopt(c.curl, CURLOPT_OPENSOCKETDATA, &load);
         curl_easy_setopt(c.curl, CURLOPT_CLOSESOCKETFUNCTION, on_close);
         curl_easy_setopt(c.curl, CURLOPT_CLOSESOCKETDATA, &load);
-        // Sign-ins spread over the first second (or the interval), reports
-        // then each on its own beat.
-        double spread = std::max(1000.0, interval_ms);
+        // Sign-ins spread over the arrival (by default the first second, or
+        // the interval), reports then each on its own beat.
+        double spread = arrival_ms > 0 ? arrival_ms : std::max(1000.0, interval_ms);
         c.beat = start + std::chrono::microseconds(long(spread * 1000 * i / clients));
         schedule(&load, &c, c.beat);
     }
