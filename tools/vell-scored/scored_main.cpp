@@ -234,7 +234,7 @@ int main(int argc, char **argv)
     http.content_type = TNET_CONTENT_TYPE;
     // With SQLite, the reports of the event threads waiting for its one
     // connection share a transaction: more threads, fewer commits under load.
-    http.threads = s.options.threads ? s.options.threads : std::max(8u, store_connections(s.store));
+    http.threads = s.options.threads ? s.options.threads : std::max(16u, store_connections(s.store));
     http.max_connections_per_address = s.options.max_connections_per_address;
     http.trusted_proxy = s.options.trusted_proxy;
     http.request_seconds = REQUEST_SECONDS;

@@ -91,7 +91,7 @@ const OptionEntry SCORED_OPTIONS[] = {
      [](ScoredOptions *o, const char *v) { return *v ? (o->wad = v, true) : false; }},
     {"token-ttl", "SECONDS", "a token expires this long after its last use (default 86400)",
      [](ScoredOptions *o, const char *v) { return set_number(&o->token_ttl_s, v, 1, int64_t(10) * 365 * 86400); }},
-    {"threads", "N", "event threads, which also run the database work (default 8)",
+    {"threads", "N", "event threads, which also run the database work (default 16)",
      [](ScoredOptions *o, const char *v) { return set_number(&o->threads, v, 1, 256); }},
     {"max-connections-per-address", "N", "open connections from one address (default 256)",
      [](ScoredOptions *o, const char *v) { return set_number(&o->max_connections_per_address, v, 1, 1000000); }},

@@ -9,9 +9,10 @@
 // BACKSTOP_PAGES (the copy it then makes is short), which lets the log
 // restart from its beginning, and a log that grew past 16 MB is cut back to
 // that size once it restarts, so it stays bounded under any rate of writes
-// (about 41 MB at most). The writer's checkpoint waits for two flushes, so
-// it runs once the answers of the transaction that filled the log are out
-// (the store's upkeep), not inside its commit.
+// (a larger backstop lets the log file grow and be cut back again and again,
+// which costs more than the copies it saves). The writer's checkpoint waits
+// for two flushes, so it runs once the answers of the transaction that
+// filled the log are out (the store's upkeep), not inside its commit.
 #include "scored_sql.h"
 
 #include <sqlite3.h>
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr int CHECKPOINT_PAGES = 500;
-constexpr int BACKSTOP_PAGES = 10000;
+constexpr int BACKSTOP_PAGES = 4000;
 
 // The thread copying a connection's write-ahead log into the database.
 struct Checkpointer {
