@@ -392,6 +392,69 @@ TEST(RulesShields, ThresholdPassedDuringATimeoutsRefill)
     }
 }
 
+// A shield a word uses flies to the rack while the word's blocks fall: until
+// it lands (as the falls end) the player does not hold it and its block is
+// gone, so a threshold of its kind the counter passes meanwhile owes a new
+// shield, placed when the falls end. Passed later, the shield is held and
+// nothing is owed; one already held keeps the new one from being owed.
+TEST(RulesShields, ThresholdPassedWhileTheEarnedShieldFlies)
+{
+    RulesDict d = dict_of({"cat"});
+    struct Case {
+        const char *name;
+        uint16_t shield;       // on the word's first block
+        uint32_t score;        // before the word (the counter shows it); the word adds 60
+        uint32_t shown_after;  // the counter when the word's falls ended
+        bool held_before;      // one of the kind was held already
+        bool owed;             // a new shield of the kind is placed after the falls
+    } cases[] = {
+        {"scrambler, 3500 passed during the falls", CODE_SCRAMBLER, 3450, RULES_SHOWN_CAUGHT_UP, false, true},
+        {"key, 8500 passed during the falls", CODE_KEY, 8450, RULES_SHOWN_CAUGHT_UP, false, true},
+        {"scrambler, 3500 passed only after the falls", CODE_SCRAMBLER, 3450, 3460, false, false},
+        {"scrambler, one held already", CODE_SCRAMBLER, 3450, RULES_SHOWN_CAUGHT_UP, true, false},
+        {"scrambler, no threshold passed", CODE_SCRAMBLER, 3000, RULES_SHOWN_CAUGHT_UP, false, false},
+    };
+    for (const Case &c : cases) {
+        RulesState s = plain_board();
+        s.stage = c.score / RULES_STAGE_POINTS;
+        s.score = s.shown = c.score;
+        s.scrambler_held = c.held_before;
+        put_cat(s);
+        s.blocks[at(5, 5)] |= c.shield;
+        RulesMove m = cat_move();
+        m.shown_after = c.shown_after;
+        RulesState out;
+        RulesResult r;
+        rules_apply(s, &d, m, RulesParams{}, out, r);
+        ASSERT_TRUE(r.ok) << c.name;
+        unsigned kind = c.shield == CODE_KEY ? 0 : 1;
+        EXPECT_EQ(kind ? out.scrambler_held : out.key_held, 1) << c.name;
+        size_t commit = event_index(r, EV_PHASE, PHASE_COMMIT);
+        if (!c.held_before) {
+            size_t earned = event_index(r, EV_EARNED, int(kind));
+            EXPECT_GT(earned, event_index(r, EV_PHASE, PHASE_FALL)) << c.name << ": it lands as the falls end";
+            EXPECT_LT(earned, commit) << c.name;
+        }
+        unsigned on_board = 0;
+        for (uint16_t code : out.blocks) on_board += (code & c.shield) != 0;
+        EXPECT_EQ(on_board, c.owed ? 1u : 0u) << c.name;
+        if (c.owed) {
+            EXPECT_GT(event_index(r, EV_SHIELD, int(kind)), commit) << c.name;
+        }
+        // The counter catching up later (the scrambler spent) owes nothing.
+        RulesMove scr = {};
+        scr.kind = MOVE_SCRAMBLER;
+        RulesState after;
+        RulesResult r2;
+        rules_apply(out, &d, scr, RulesParams{}, after, r2);
+        ASSERT_EQ(r2.ok, out.scrambler_held != 0) << c.name;
+        if (!r2.ok) continue;
+        EXPECT_EQ(after.shown, after.score) << c.name;
+        EXPECT_FALSE(has_event(r2, EV_SHIELD)) << c.name;
+        EXPECT_EQ(after.key_pending + after.scrambler_pending, 0) << c.name;
+    }
+}
+
 TEST(RulesShields, KeyAndScrambler)
 {
     RulesDict d = dict_of({"cat"});

@@ -82,6 +82,13 @@ bool reproduces(const RulesRecord &rec, const SavedGame *saved, uint32_t *rng)
     std::vector<std::string> words;
     if (rules_replay(rec, &vell_rules_dict, RulesParams{}, s, &words) != rec.moves.size()) return false;
     if (s.score != saved->words[SAVE_W_SCORE] || words.size() != saved->played.count) return false;
+    // What a resumed game keeps besides the board: the shields held, the
+    // bars, the centre square used, the mode.
+    const uint32_t *w = saved->words;
+    if (s.key_held != (w[SAVE_W_KEY] != 0) || s.scrambler_held != (w[SAVE_W_SCRAMBLER] != 0) ||
+        rules_bars_counted(s) != w[SAVE_W_BARS] || s.centre_used != (w[SAVE_W_CENTRE_USED] != 0) ||
+        s.action != (w[SAVE_W_ACTION] != 0))
+        return false;
     for (unsigned i = 0; i < RULES_CELLS; i++)
         if (s.blocks[i] != (saved->words[SAVE_W_CODES + i] & 0xFFFF)) return false;
     for (uint32_t i = 0; i < saved->played.count; i++) {

@@ -424,14 +424,9 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     std::memcpy(s.last_removal, removal_mask, sizeof removal_mask);
     s.last_centre_special = centre;
     s.last_has_slide = has_slide;
-    if (has_key && !s.key_held) {
-        s.key_held = 1;
-        a.ev(EV_EARNED, 0, 0, 0, 0);
-    }
-    if (has_scrambler && !s.scrambler_held) {
-        s.scrambler_held = 1;
-        a.ev(EV_EARNED, 0, 0, 0, 1);
-    }
+    // A shield the word used flies to the rack while the blocks fall (a
+    // shield earned while one of its kind is held is lost).
+    bool earn_key = has_key && !s.key_held, earn_scrambler = has_scrambler && !s.scrambler_held;
     s.score += score;
     s.recent[s.words % (RULES_WEAK_WINDOW + 1)] = score;
     s.words++;
@@ -455,7 +450,18 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     if (s.action) turn_start(a);
     a.ev(EV_PHASE, 0, 0, 0, PHASE_FALL);
     fall(a, removal, m.count);
+    // While the shield is in flight the player does not hold it yet and its
+    // block is gone: a threshold of its kind the counter passes meanwhile
+    // owes a new shield. It lands as the falls end.
     roll(a, m.shown_after, false);
+    if (earn_key) {
+        s.key_held = 1;
+        a.ev(EV_EARNED, 0, 0, 0, 0);
+    }
+    if (earn_scrambler) {
+        s.scrambler_held = 1;
+        a.ev(EV_EARNED, 0, 0, 0, 1);
+    }
     a.ev(EV_PHASE, 0, 0, 0, PHASE_COMMIT);
     if (s.action) {
         turn_start(a);

@@ -115,7 +115,7 @@ enum rules_event_kind : uint8_t {
     EV_REMOVED,         // cell: a block of the word; code: its code
     EV_CENTRE_SPECIAL,  // the centre square: every special stripped, corners dealt
     EV_CORNER_BONUS,    // cell gets the bonus of code (ring in value)
-    EV_EARNED,          // value 0 key, 1 scrambler: the player holds it now
+    EV_EARNED,          // value 0 key, 1 scrambler: the player holds it now (it landed as the word's falls ended)
     EV_DROPPED,         // cell (target) gets a new block of code; value: its place in its column's queue
     EV_FELL,            // a block from cell to cell2
     EV_SLIDE,           // cell's slidey block reaches stage value (4: slides off)
