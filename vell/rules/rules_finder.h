@@ -37,13 +37,20 @@ struct RulesFound {
     uint8_t cells[RULES_PATH_MAX];  // click order
 };
 
-using RulesSortKey = unsigned __int128;
+struct RulesFinderSlot {
+    uint32_t node;   // the tree node a found word ends at
+    uint32_t entry;  // its entry in the result + 1 (0: a free slot)
+};
+
+struct RulesSortEntry {
+    uint64_t key;    // the inverted score, then the first letters
+    uint32_t entry;
+};
 
 // Scratch space reused from one run to the next (one per thread).
 struct RulesFinder {
-    std::vector<uint32_t> keys;    // open addressing: tree node of a found word
-    std::vector<uint32_t> index;   // its entry in the result + 1 (0: a free slot)
-    std::vector<RulesSortKey> order;  // sort keys
+    std::vector<RulesFinderSlot> slots;  // open addressing by tree node
+    std::vector<RulesSortEntry> order, spare;
     std::vector<RulesFound> sorted;
 };
 
