@@ -13,7 +13,7 @@ constexpr uint8_t NONE = 0xFF;
 struct Neighbours {
     uint8_t list[RULES_CELLS][8];
     uint8_t count[RULES_CELLS];
-    constexpr Neighbours() : list(), count()
+    constexpr Neighbours() : list(), count(), back()
     {
         for (unsigned c = 0; c < RULES_COLUMNS; c++)
             for (unsigned r = 0; r < RULES_ROWS; r++) {
@@ -26,7 +26,14 @@ struct Neighbours {
                         list[i][count[i]++] = uint8_t(nc * int(RULES_ROWS) + nr);
                     }
             }
+        for (unsigned i = 0; i < RULES_CELLS; i++)
+            for (unsigned k = 0; k < count[i]; k++) {
+                unsigned j = list[i][k];
+                for (unsigned m = 0; m < count[j]; m++)
+                    if (list[j][m] == i) back[i][k] = uint8_t(m);
+            }
     }
+    uint8_t back[RULES_CELLS][8] = {};  // the place of cell i in the list of its k-th neighbour
 };
 constexpr Neighbours NEIGHBOURS;
 
@@ -49,6 +56,7 @@ struct Walk {
     uint32_t sum, word_mult;         // the path's points and word multiplier so far
     uint8_t used[RULES_CELLS];       // 1 for a cell on the path
     uint32_t near[RULES_CELLS];      // the first characters of each cell's playable neighbours
+    uint32_t near_but[RULES_CELLS][8];  // the same but for its k-th neighbour's
     uint32_t first_bit[RULES_CELLS]; // the bit of a playable cell's first character in the tree's masks, else 0
     uint8_t by_first[RULES_CELLS][26]; // per cell and first character: bit k for its k-th neighbour
 };
@@ -177,7 +185,7 @@ void extend(Walk &w, uint32_t node, uint8_t at, uint32_t letters)
     // continues with and the neighbours hold, their tree nodes fetched ahead
     // of the walk. (The order of the walk decides nothing: ties between
     // selections are settled by walked_before.)
-    uint8_t next_cell[8];
+    uint8_t next_cell[8], next_back[8];
     uint32_t next_node[8];
     unsigned n = 0;
     const uint8_t *slots_of = w.by_first[at];
@@ -199,6 +207,7 @@ void extend(Walk &w, uint32_t node, uint8_t at, uint32_t letters)
                 continue;
             }
             __builtin_prefetch(&w.nodes[to]);
+            next_back[n] = NEIGHBOURS.back[at][__builtin_ctz(slots)];
             next_cell[n] = next;
             next_node[n++] = to;
         }
@@ -210,7 +219,7 @@ void extend(Walk &w, uint32_t node, uint8_t at, uint32_t letters)
         unsigned add = letter == Q ? 2 : 1;
         uint32_t child = w.nodes[to].mask;
         bool ends = w.chars + add >= 3 && (child & (RULES_NODE_TERMINAL | RULES_NODE_BLOCKED)) == RULES_NODE_TERMINAL;
-        uint32_t goes_on = child & w.near[next];
+        uint32_t goes_on = child & w.near_but[next][next_back[i]];  // at is on the path
         if (!ends && !goes_on) continue;
         if (letter == Q) {
             unsigned a = w.reversed ? 'u' - 'a' : Q, b = w.reversed ? Q : 'u' - 'a';
@@ -299,6 +308,9 @@ size_t rules_find(const RulesState &s, const RulesDict &d, RulesFinder &f, std::
         for (unsigned k = 0; k < NEIGHBOURS.count[i]; k++) {
             uint32_t b = w.first_bit[NEIGHBOURS.list[i][k]];
             w.near[i] |= b;
+            w.near_but[i][k] = 0;
+            for (unsigned m = 0; m < NEIGHBOURS.count[i]; m++)
+                if (m != k) w.near_but[i][k] |= w.first_bit[NEIGHBOURS.list[i][m]];
             if (b) w.by_first[i][__builtin_ctz(b)] |= uint8_t(1u << k);
         }
     }
