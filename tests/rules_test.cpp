@@ -455,6 +455,58 @@ TEST(RulesShields, ThresholdPassedWhileTheEarnedShieldFlies)
     }
 }
 
+// The counter passing the scrambler's threshold (3500) at each stage of a
+// word's animation: while the blocks above the holes wait (every shield on
+// the board counts), while they fall (the shields they carry are off the
+// board), after the falls while the board is still locked (the shield waits
+// for the next word's falls) or once the board took input again (placed at
+// once, before the next word).
+TEST(RulesShields, ThresholdPassedDuringTheWordsAnimation)
+{
+    RulesDict d = dict_of({"cat"});
+    constexpr uint32_t UP = RULES_SHOWN_CAUGHT_UP;
+    struct Case {
+        const char *name;
+        int glow_cell;                          // a scrambler on the board, -1 none
+        uint32_t fall, after, open;             // the counter at each stage; the word takes 3450 to 3510
+        unsigned on_board;                      // scramblers on the board after the word
+        int next_word;                          // -1 none pending, 0 placed before the next word, 1 after its falls
+    } cases[] = {
+        {"passed while the blocks wait: the one above the holes counts", at(5, 4), 3505, UP, UP, 1, -1},
+        {"passed while it falls: it is off the board", at(5, 4), 3460, 3510, UP, 2, -1},
+        {"one that does not fall counts", at(0, 0), 3460, 3510, UP, 1, -1},
+        {"passed after the falls, the board locked", -1, 3460, 3460, 3510, 0, 1},
+        {"passed once the board took input", -1, 3460, 3460, 3470, 0, 0},
+    };
+    for (const Case &c : cases) {
+        RulesState s = plain_board();
+        s.stage = 3;
+        s.score = s.shown = 3450;
+        put_cat(s);
+        if (c.glow_cell >= 0) s.blocks[c.glow_cell] |= CODE_SCRAMBLER;
+        RulesMove m = cat_move();
+        m.shown_fall = c.fall;
+        m.shown_after = c.after;
+        m.shown_open = c.open;
+        RulesState out, next;
+        RulesResult r, r2;
+        rules_apply(s, &d, m, RulesParams{}, out, r);
+        ASSERT_TRUE(r.ok) << c.name;
+        unsigned on_board = 0;
+        for (uint16_t code : out.blocks) on_board += (code & CODE_SCRAMBLER) != 0;
+        EXPECT_EQ(on_board, c.on_board) << c.name;
+        EXPECT_EQ(out.scrambler_pending, c.next_word == 1 ? 1 : 0) << c.name;
+        if (c.next_word < 0) continue;
+        put_cat(out);
+        rules_apply(out, &d, cat_move(), RulesParams{}, next, r2);
+        ASSERT_TRUE(r2.ok) << c.name;
+        size_t shield = event_index(r2, EV_SHIELD, 1);
+        ASSERT_NE(shield, SIZE_MAX) << c.name;
+        if (c.next_word == 0) EXPECT_LT(shield, event_index(r2, EV_WORD)) << c.name;
+        else EXPECT_GT(shield, event_index(r2, EV_PHASE, PHASE_COMMIT)) << c.name;
+    }
+}
+
 TEST(RulesShields, KeyAndScrambler)
 {
     RulesDict d = dict_of({"cat"});

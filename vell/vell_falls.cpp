@@ -271,6 +271,7 @@ void refill_after_word(void)
 
 void settle_after_word(void)
 {
+    record_word_falling();
     settle(&game.word_result.removal, game.defs.fall2_tween, "fall2-end");
 }
 

@@ -21,7 +21,7 @@ constexpr uint32_t PLAYED_STEP = 4;           // the saved game's played-words l
 
 RulesRecord current;
 bool replayable = false;
-bool last_settled = true;  // the last word's falls have ended
+bool last_settled = true;  // the board took input again after the last move
 unsigned serial = 0;
 
 uint32_t shown_now(void)
@@ -31,7 +31,7 @@ uint32_t shown_now(void)
 
 void add(RulesMove m)
 {
-    last_settled = true;
+    last_settled = false;
     m.shown = shown_now();
     m.time_ms = game.action_mode ? frame_clock.time - game.game_start_time : 0;
     current.moves.push_back(m);
@@ -129,13 +129,25 @@ void record_word(const Cell *cells, uint32_t count)
     m.kind = MOVE_WORD;
     for (uint32_t i = 0; i < count && i < RULES_PATH_MAX; i++) m.cells[m.count++] = uint8_t(rules_cell(cells[i].c, cells[i].r));
     add(m);
-    last_settled = false;
+}
+
+void record_word_falling(void)
+{
+    if (current.moves.empty() || current.moves.back().kind != MOVE_WORD) return;
+    current.moves.back().shown_fall = shown_now();
 }
 
 void record_word_settled(void)
 {
     if (current.moves.empty() || current.moves.back().kind != MOVE_WORD) return;
     current.moves.back().shown_after = shown_now();
+    write_file();
+}
+
+void record_board_open(void)
+{
+    if (last_settled || current.moves.empty()) return;
+    current.moves.back().shown_open = shown_now();
     last_settled = true;
     write_file();
 }

@@ -43,6 +43,7 @@ struct Apply {
     RulesState &s;
     const RulesParams &p;
     RulesResult &r;
+    uint64_t falling[2] = {0, 0};  // cells whose blocks are falling into them (off the board meanwhile)
     void ev(rules_event_kind kind, unsigned cell = 0, unsigned cell2 = 0, uint16_t code = 0, uint32_t value = 0)
     {
         r.events.push_back(RulesEvent{kind, uint8_t(cell), uint8_t(cell2), code, value});
@@ -94,10 +95,10 @@ void turn_start(Apply &a)
     if (a.s.action) a.ev(EV_TURN, 0, 0, 0, a.s.turn_ms);
 }
 
-bool glow_on_board(const RulesState &s, uint16_t bit)
+bool glow_on_board(const Apply &a, uint16_t bit)
 {
-    for (uint16_t code : s.blocks)
-        if (code & bit) return true;
+    for (unsigned i = 0; i < RULES_CELLS; i++)
+        if ((a.s.blocks[i] & bit) && !mask_has(a.falling, i)) return true;
     return false;
 }
 
@@ -130,11 +131,11 @@ void thresholds(Apply &a, uint32_t old_shown, uint32_t new_shown, bool idle)
     if (old_shown > k) k += RULES_CASTLE_POINTS;
     if (old_shown > sc) sc += RULES_CASTLE_POINTS;
     bool place = idle && !rules_bars_full(s);
-    if (old_shown < k && k <= new_shown && !s.key_held && !glow_on_board(s, CODE_KEY)) {
+    if (old_shown < k && k <= new_shown && !s.key_held && !glow_on_board(a, CODE_KEY)) {
         s.key_pending = 1;
         if (place) shields_place(a);
     }
-    if (old_shown < sc && sc <= new_shown && !s.scrambler_held && !glow_on_board(s, CODE_SCRAMBLER)) {
+    if (old_shown < sc && sc <= new_shown && !s.scrambler_held && !glow_on_board(a, CODE_SCRAMBLER)) {
         s.scrambler_pending = 1;
         if (place) shields_place(a);
     }
@@ -205,6 +206,7 @@ void fall(Apply &a, const uint8_t *holes, unsigned count)
                 continue;
             }
             s.blocks[rules_cell(c, r + left)] = col[r];
+            mask_set(a.falling, rules_cell(c, r + left));
             a.ev(EV_FELL, rules_cell(c, r), rules_cell(c, r + left), col[r]);
         }
     }
@@ -317,6 +319,7 @@ void after_slides(Apply &a, const RulesMove *falls_end = nullptr)
     if (count) {
         a.ev(EV_PHASE, 0, 0, 0, PHASE_SLIDE_FALL);
         fall(a, holes, count);
+        a.falling[0] = a.falling[1] = 0;
         if (falls_end) roll(a, falls_end->shown_after, false);
         if (a.s.bars_pending) a.ev(EV_PHASE, 0, 0, 0, PHASE_BARS);
         bars_form(a);
@@ -449,11 +452,18 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     }
     if (s.action) turn_start(a);
     a.ev(EV_PHASE, 0, 0, 0, PHASE_FALL);
+    // The counter rolls while the blocks above the holes wait (every shield
+    // on the board counts), then while they fall (the shields they carry do
+    // not). While a shield the word used is in flight the player does not
+    // hold it yet and its block is gone: a threshold of its kind the counter
+    // passes meanwhile owes a new shield. It lands as the falls end.
     fall(a, removal, m.count);
-    // While the shield is in flight the player does not hold it yet and its
-    // block is gone: a threshold of its kind the counter passes meanwhile
-    // owes a new shield. It lands as the falls end.
+    uint64_t falling[2] = {a.falling[0], a.falling[1]};
+    a.falling[0] = a.falling[1] = 0;
+    roll(a, m.shown_fall == RULES_SHOWN_CAUGHT_UP ? m.shown_after : m.shown_fall, false);
+    std::memcpy(a.falling, falling, sizeof falling);
     roll(a, m.shown_after, false);
+    a.falling[0] = a.falling[1] = 0;
     if (earn_key) {
         s.key_held = 1;
         a.ev(EV_EARNED, 0, 0, 0, 0);
@@ -472,6 +482,7 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     shields_place(a);
     bonuses_place(a);
     after_slides(a);
+    roll(a, m.shown_open, false);
     game_over_check(a);
 }
 
@@ -487,6 +498,7 @@ void apply_timeout(Apply &a, const RulesMove &m)
     slides_create(a);
     turn_start(a);
     after_slides(a, &m);
+    roll(a, m.shown_open, false);
     game_over_check(a);
 }
 
@@ -499,6 +511,7 @@ void apply_key(Apply &a, const RulesMove &m)
     s.bars_formed--;
     s.key_held = 0;
     a.ev(EV_BAR_UNFORMED, 0, 0, 0, s.bars_formed);
+    roll(a, m.shown_open, false);
 }
 
 // A game saved and resumed starts over from its saved fields: the counter
@@ -537,6 +550,7 @@ void apply_scrambler(Apply &a, const RulesMove &m)
             a.ev(EV_SCRAMBLED, i, 0, s.blocks[i], old);
         }
     }
+    roll(a, m.shown_open, false);
 }
 
 }  // namespace

@@ -17,10 +17,14 @@
 // Where a rule depends on the counter on display (the castle and stage of a
 // played word, shields appearing as the counter passes their thresholds, the
 // weak-word factor and the turn length that follow the castle and stage), the
-// move carries the counter's value: `shown` when the player moved and
-// `shown_after` when the move's falls ended. RULES_SHOWN_CAUGHT_UP stands for
-// "the counter had caught up with the score", which is what a game played
-// through the rules alone uses.
+// move carries the counter's value: `shown` when the player moved,
+// `shown_fall` when the blocks above a word's holes began to fall (while they
+// fall, the shields they carry are off the board), `shown_after` when the
+// move's falls ended and `shown_open` when the board took input again (a
+// shield whose threshold the counter passes before that waits for the next
+// word's falls; after it, while the board is idle, it is placed at once).
+// RULES_SHOWN_CAUGHT_UP stands for "the counter had caught up with the
+// score", which is what a game played through the rules alone uses.
 //
 // Block codes are those of the saved game: bits 0..4 the letter (1 for A to
 // 26 for Z; 0 is an empty cell on the board), 0x20/0x40/0x80 slidey stage 1..3,
@@ -105,7 +109,9 @@ struct RulesMove {
     uint8_t action;                 // a new game's mode
     uint32_t seed;                  // a new game's seed
     uint32_t shown = RULES_SHOWN_CAUGHT_UP;        // counter when the move was made
+    uint32_t shown_fall = RULES_SHOWN_CAUGHT_UP;   // counter when the blocks above its holes began to fall
     uint32_t shown_after = RULES_SHOWN_CAUGHT_UP;  // counter when its falls ended
+    uint32_t shown_open = RULES_SHOWN_CAUGHT_UP;   // counter when the board took input again
     uint32_t time_ms;               // game time of the move (records of the action mode)
 };
 
