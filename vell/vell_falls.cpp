@@ -298,6 +298,7 @@ void refill_after_slide(void)
 
 void settle_after_slide(void)
 {
+    record_slides_falling();
     settle(&game.slide_holes, game.defs.fall4_tween, "fall4-end");
 }
 

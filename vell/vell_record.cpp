@@ -137,6 +137,12 @@ void record_word_falling(void)
     current.moves.back().shown_fall = shown_now();
 }
 
+void record_slides_falling(void)
+{
+    if (current.moves.empty() || current.moves.back().kind != MOVE_TIMEOUT) return;
+    current.moves.back().shown_fall = shown_now();
+}
+
 void record_word_settled(void)
 {
     if (current.moves.empty() || current.moves.back().kind != MOVE_WORD) return;

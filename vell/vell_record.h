@@ -22,8 +22,9 @@ struct SavedGame;
 void record_new(uint32_t seed, bool action, bool reversed);
 // A game resumed from a saved game: the record in memory, else the one of
 // "vm.record", is replayed from its seed through the rules and kept when it
-// gives the saved game's block codes, score and words; the rules' generator
-// then goes on from where the replay left it (*rng). Otherwise the record
+// gives the saved game's block codes, score, words, shields held, bars,
+// centre square and mode; the rules' generator then goes on from where the
+// replay left it (*rng). Otherwise the record
 // starts from the board (it cannot be replayed) and *rng is left as it is.
 // Returns 1 when the record was kept.
 int record_resume(const SavedGame *saved, uint32_t *rng);
@@ -34,8 +35,9 @@ void record_word_settled(void);
 // The board takes input again (no blocking movie left): the counter then
 // completes the last move.
 void record_board_open(void);
-// The refill after a turn ran out (its slide-offs) ended: the counter then
-// completes the timeout.
+// The refill after a turn ran out (its slide-offs) begins to fall, then
+// ended: the counter then completes the timeout.
+void record_slides_falling(void);
 void record_slides_settled(void);
 void record_key(void);
 void record_scrambler(void);

@@ -217,6 +217,19 @@ void fall(Apply &a, const uint8_t *holes, unsigned count)
     }
 }
 
+// The counter rolls while the blocks above the holes of a fall wait (every
+// shield on the board counts) to m's shown_fall, then while they fall (the
+// shields they carry are off the board) to its shown_after.
+void roll_through_falls(Apply &a, const RulesMove &m)
+{
+    uint64_t falling[2] = {a.falling[0], a.falling[1]};
+    a.falling[0] = a.falling[1] = 0;
+    roll(a, m.shown_fall == RULES_SHOWN_CAUGHT_UP ? m.shown_after : m.shown_fall, false);
+    std::memcpy(a.falling, falling, sizeof falling);
+    roll(a, m.shown_after, false);
+    a.falling[0] = a.falling[1] = 0;
+}
+
 // Every slidey block one stage on; the fourth stage slides off. Returns the
 // number slid off.
 unsigned slides_advance(Apply &a)
@@ -319,8 +332,8 @@ void after_slides(Apply &a, const RulesMove *falls_end = nullptr)
     if (count) {
         a.ev(EV_PHASE, 0, 0, 0, PHASE_SLIDE_FALL);
         fall(a, holes, count);
+        if (falls_end) roll_through_falls(a, *falls_end);
         a.falling[0] = a.falling[1] = 0;
-        if (falls_end) roll(a, falls_end->shown_after, false);
         if (a.s.bars_pending) a.ev(EV_PHASE, 0, 0, 0, PHASE_BARS);
         bars_form(a);
         if (!rules_bars_full(a.s) && a.s.action) turn_start(a);
@@ -452,18 +465,11 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     }
     if (s.action) turn_start(a);
     a.ev(EV_PHASE, 0, 0, 0, PHASE_FALL);
-    // The counter rolls while the blocks above the holes wait (every shield
-    // on the board counts), then while they fall (the shields they carry do
-    // not). While a shield the word used is in flight the player does not
-    // hold it yet and its block is gone: a threshold of its kind the counter
-    // passes meanwhile owes a new shield. It lands as the falls end.
+    // While a shield the word used is in flight the player does not hold it
+    // yet and its block is gone: a threshold of its kind the counter passes
+    // meanwhile owes a new shield. It lands as the falls end.
     fall(a, removal, m.count);
-    uint64_t falling[2] = {a.falling[0], a.falling[1]};
-    a.falling[0] = a.falling[1] = 0;
-    roll(a, m.shown_fall == RULES_SHOWN_CAUGHT_UP ? m.shown_after : m.shown_fall, false);
-    std::memcpy(a.falling, falling, sizeof falling);
-    roll(a, m.shown_after, false);
-    a.falling[0] = a.falling[1] = 0;
+    roll_through_falls(a, m);
     if (earn_key) {
         s.key_held = 1;
         a.ev(EV_EARNED, 0, 0, 0, 0);
