@@ -18,10 +18,15 @@
 // are fixed); at a tree node the letters that go on are one AND of the node's
 // mask with the cell's, so a branch ends as soon as no neighbour's letter
 // continues a word, and only the neighbours with such a letter are looked
-// at. Start cells are taken letter by letter so that the tree under a letter
-// is walked from all of its cells while it is in the cache; the score is
-// summed as the walk goes. A word's tree node ends every path that spells
-// it, so words are told apart by their end node.
+// at. A child is stepped into only when a word ends there or one of its
+// letters is held by a neighbour of its block other than the block before
+// it (most branches end there, without a call). Start cells are taken letter
+// by letter so that the tree under a letter is walked from all of its cells
+// while it is in the cache; the score is summed as the walk goes. A word's
+// tree node ends every path that spells it, so words are told apart by their
+// end node (one table slot holds the node and the entry). The list is put in
+// order by a radix sort on a 64-bit key (inverted score, first six letters),
+// whole words compared only where keys agree.
 #pragma once
 
 #include <cstdint>
