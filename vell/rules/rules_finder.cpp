@@ -86,8 +86,8 @@ uint32_t path_score(const Walk &w)
     if (length >= 5) {
         uint8_t a = cells[0], b = cells[w.depth - 1];
         int dc = int(b / RULES_ROWS) - int(a / RULES_ROWS), dr = int(b % RULES_ROWS) - int(a % RULES_ROWS);
-        bool same_row = true, same_col = true;
-        for (unsigned i = 1; i < w.depth; i++) {
+        bool same_row = dr == 0, same_col = dc == 0;
+        for (unsigned i = 1; i + 1 < w.depth && (same_row || same_col); i++) {
             same_row = same_row && cells[i] % RULES_ROWS == a % RULES_ROWS;
             same_col = same_col && cells[i] / RULES_ROWS == a / RULES_ROWS;
         }
