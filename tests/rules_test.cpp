@@ -507,6 +507,39 @@ TEST(RulesShields, ThresholdPassedDuringTheWordsAnimation)
     }
 }
 
+// A game is saved after its counter caught up, the board idle: a resume
+// (and the check that a record gives the saved game) first lets it roll on,
+// placing a shield whose threshold it passes.
+TEST(RulesShields, CounterCatchesUpBeforeASave)
+{
+    struct Case {
+        const char *name;
+        uint32_t shown;  // the score is 3510
+        bool placed;
+    } cases[] = {
+        {"3500 still to pass", 3460, true},
+        {"3500 passed already", 3505, false},
+    };
+    for (const Case &c : cases) {
+        RulesState s = plain_board();
+        s.stage = 3;
+        s.score = 3510;
+        s.shown = c.shown;
+        RulesMove resume = {};
+        resume.kind = MOVE_RESUME;
+        RulesState out;
+        RulesResult r;
+        rules_apply(s, nullptr, resume, RulesParams{}, out, r);
+        ASSERT_TRUE(r.ok) << c.name;
+        EXPECT_EQ(has_event(r, EV_SHIELD, 1), c.placed) << c.name;
+        RulesState t = s;
+        rules_counter_catch_up(t, RulesParams{}, r);
+        EXPECT_EQ(t.shown, 3510u) << c.name;
+        EXPECT_EQ(has_event(r, EV_SHIELD, 1), c.placed) << c.name;
+        for (unsigned i = 0; i < RULES_CELLS; i++) EXPECT_EQ(t.blocks[i], out.blocks[i]) << c.name;
+    }
+}
+
 TEST(RulesShields, KeyAndScrambler)
 {
     RulesDict d = dict_of({"cat"});

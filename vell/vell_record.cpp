@@ -81,6 +81,8 @@ bool reproduces(const RulesRecord &rec, const SavedGame *saved, uint32_t *rng)
     RulesState s;
     std::vector<std::string> words;
     if (rules_replay(rec, &vell_rules_dict, RulesParams{}, s, &words) != rec.moves.size()) return false;
+    RulesResult caught_up;
+    rules_counter_catch_up(s, RulesParams{}, caught_up);  // it did before the save
     if (s.score != saved->words[SAVE_W_SCORE] || words.size() != saved->played.count) return false;
     // What a resumed game keeps besides the board: the shields held, the
     // bars, the centre square used, the mode.
@@ -231,6 +233,8 @@ SavedGame *record_recover(void)
             array_push_copy(&saved->played, &p, sizeof p);
         }
     }
+    RulesResult caught_up;
+    rules_counter_catch_up(s, RulesParams{}, caught_up);  // as it does before a save
     // A finished game, or one the rules cannot follow, is not offered.
     if (s.game_over || saved->played.count == 0) {
         save_free(saved);

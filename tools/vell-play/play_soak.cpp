@@ -156,6 +156,8 @@ void core_check(const Soak &s)
     std::vector<std::string> words;
     size_t applied = rules_replay(rec, &vell_rules_dict, RulesParams{}, core, &words);
     if (applied != rec.moves.size()) soak_fail(s, "the rules refused move %zu of its record", applied + 1);
+    RulesResult caught_up;
+    rules_counter_catch_up(core, RulesParams{}, caught_up);  // the game settled before this
     RulesState now = bridge_state();
     for (unsigned i = 0; i < RULES_CELLS; i++)
         if (core.blocks[i] != now.blocks[i])

@@ -521,12 +521,13 @@ void apply_key(Apply &a, const RulesMove &m)
 }
 
 // A game saved and resumed starts over from its saved fields: the counter
-// at the score, nothing pending, no last word, the bars formed again (which
+// at the score (having caught up before the save), nothing pending, no last word, the bars formed again (which
 // strips the blocks they lock, as forming does) and a new turn.
-void apply_resume(Apply &a)
+void apply_resume(Apply &a, const RulesMove &m)
 {
     RulesState &s = a.s;
     a.r.ok = true;
+    roll(a, m.shown, true);  // the counter caught up before the save
     s.shown = s.score;
     s.key_pending = s.scrambler_pending = 0;
     s.bonus_pending = s.slidey_pending = 0;
@@ -732,7 +733,7 @@ void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m,
     out = s;
     Apply a{out, p, r};
     if (m.kind == MOVE_RESUME) {
-        apply_resume(a);  // a finished game may be saved and resumed too
+        apply_resume(a, m);  // a finished game may be saved and resumed too
         game_over_check(a);
         return;
     }
@@ -755,6 +756,16 @@ void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m,
         out = s;
         out.reversed = reversed;
     }
+}
+
+void rules_counter_catch_up(RulesState &s, const RulesParams &p, RulesResult &r)
+{
+    r.ok = true;
+    r.word.clear();
+    r.events.clear();
+    if (s.game_over) return;
+    Apply a{s, p, r};
+    roll(a, RULES_SHOWN_CAUGHT_UP, true);
 }
 
 uint64_t rules_word_bound(const char *word, size_t length)

@@ -211,6 +211,10 @@ RulesCheck rules_check(const RulesState &s, const RulesDict *dict, const uint8_t
 // held, a timeout outside the action mode, anything after game over.
 void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m, const RulesParams &p,
                  RulesState &out, RulesResult &r);
+// The counter rolls on to the score with the board idle, as it does before
+// a game is saved: stages and castles follow it, shields whose thresholds it
+// passes are placed at once.
+void rules_counter_catch_up(RulesState &s, const RulesParams &p, RulesResult &r);
 // The highest score any selection spelling word (length lower-case
 // letters) could earn on any board: every character its own block worth its
 // letter's points, at most 8 bonus blocks of any kinds or the centre
