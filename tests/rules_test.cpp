@@ -392,6 +392,154 @@ TEST(RulesShields, ThresholdPassedDuringATimeoutsRefill)
     }
 }
 
+// A shield a word uses flies to the rack while the word's blocks fall: until
+// it lands (as the falls end) the player does not hold it and its block is
+// gone, so a threshold of its kind the counter passes meanwhile owes a new
+// shield, placed when the falls end. Passed later, the shield is held and
+// nothing is owed; one already held keeps the new one from being owed.
+TEST(RulesShields, ThresholdPassedWhileTheEarnedShieldFlies)
+{
+    RulesDict d = dict_of({"cat"});
+    struct Case {
+        const char *name;
+        uint16_t shield;       // on the word's first block
+        uint32_t score;        // before the word (the counter shows it); the word adds 60
+        uint32_t shown_after;  // the counter when the word's falls ended
+        bool held_before;      // one of the kind was held already
+        bool owed;             // a new shield of the kind is placed after the falls
+    } cases[] = {
+        {"scrambler, 3500 passed during the falls", CODE_SCRAMBLER, 3450, RULES_SHOWN_CAUGHT_UP, false, true},
+        {"key, 8500 passed during the falls", CODE_KEY, 8450, RULES_SHOWN_CAUGHT_UP, false, true},
+        {"scrambler, 3500 passed only after the falls", CODE_SCRAMBLER, 3450, 3460, false, false},
+        {"scrambler, one held already", CODE_SCRAMBLER, 3450, RULES_SHOWN_CAUGHT_UP, true, false},
+        {"scrambler, no threshold passed", CODE_SCRAMBLER, 3000, RULES_SHOWN_CAUGHT_UP, false, false},
+    };
+    for (const Case &c : cases) {
+        RulesState s = plain_board();
+        s.stage = c.score / RULES_STAGE_POINTS;
+        s.score = s.shown = c.score;
+        s.scrambler_held = c.held_before;
+        put_cat(s);
+        s.blocks[at(5, 5)] |= c.shield;
+        RulesMove m = cat_move();
+        m.shown_after = c.shown_after;
+        RulesState out;
+        RulesResult r;
+        rules_apply(s, &d, m, RulesParams{}, out, r);
+        ASSERT_TRUE(r.ok) << c.name;
+        unsigned kind = c.shield == CODE_KEY ? 0 : 1;
+        EXPECT_EQ(kind ? out.scrambler_held : out.key_held, 1) << c.name;
+        size_t commit = event_index(r, EV_PHASE, PHASE_COMMIT);
+        if (!c.held_before) {
+            size_t earned = event_index(r, EV_EARNED, int(kind));
+            EXPECT_GT(earned, event_index(r, EV_PHASE, PHASE_FALL)) << c.name << ": it lands as the falls end";
+            EXPECT_LT(earned, commit) << c.name;
+        }
+        unsigned on_board = 0;
+        for (uint16_t code : out.blocks) on_board += (code & c.shield) != 0;
+        EXPECT_EQ(on_board, c.owed ? 1u : 0u) << c.name;
+        if (c.owed) {
+            EXPECT_GT(event_index(r, EV_SHIELD, int(kind)), commit) << c.name;
+        }
+        // The counter catching up later (the scrambler spent) owes nothing.
+        RulesMove scr = {};
+        scr.kind = MOVE_SCRAMBLER;
+        RulesState after;
+        RulesResult r2;
+        rules_apply(out, &d, scr, RulesParams{}, after, r2);
+        ASSERT_EQ(r2.ok, out.scrambler_held != 0) << c.name;
+        if (!r2.ok) continue;
+        EXPECT_EQ(after.shown, after.score) << c.name;
+        EXPECT_FALSE(has_event(r2, EV_SHIELD)) << c.name;
+        EXPECT_EQ(after.key_pending + after.scrambler_pending, 0) << c.name;
+    }
+}
+
+// The counter passing the scrambler's threshold (3500) at each stage of a
+// word's animation: while the blocks above the holes wait (every shield on
+// the board counts), while they fall (the shields they carry are off the
+// board), after the falls while the board is still locked (the shield waits
+// for the next word's falls) or once the board took input again (placed at
+// once, before the next word).
+TEST(RulesShields, ThresholdPassedDuringTheWordsAnimation)
+{
+    RulesDict d = dict_of({"cat"});
+    constexpr uint32_t UP = RULES_SHOWN_CAUGHT_UP;
+    struct Case {
+        const char *name;
+        int glow_cell;                          // a scrambler on the board, -1 none
+        uint32_t fall, after, open;             // the counter at each stage; the word takes 3450 to 3510
+        unsigned on_board;                      // scramblers on the board after the word
+        int next_word;                          // -1 none pending, 0 placed before the next word, 1 after its falls
+    } cases[] = {
+        {"passed while the blocks wait: the one above the holes counts", at(5, 4), 3505, UP, UP, 1, -1},
+        {"passed while it falls: it is off the board", at(5, 4), 3460, 3510, UP, 2, -1},
+        {"one that does not fall counts", at(0, 0), 3460, 3510, UP, 1, -1},
+        {"passed after the falls, the board locked", -1, 3460, 3460, 3510, 0, 1},
+        {"passed once the board took input", -1, 3460, 3460, 3470, 0, 0},
+    };
+    for (const Case &c : cases) {
+        RulesState s = plain_board();
+        s.stage = 3;
+        s.score = s.shown = 3450;
+        put_cat(s);
+        if (c.glow_cell >= 0) s.blocks[c.glow_cell] |= CODE_SCRAMBLER;
+        RulesMove m = cat_move();
+        m.shown_fall = c.fall;
+        m.shown_after = c.after;
+        m.shown_open = c.open;
+        RulesState out, next;
+        RulesResult r, r2;
+        rules_apply(s, &d, m, RulesParams{}, out, r);
+        ASSERT_TRUE(r.ok) << c.name;
+        unsigned on_board = 0;
+        for (uint16_t code : out.blocks) on_board += (code & CODE_SCRAMBLER) != 0;
+        EXPECT_EQ(on_board, c.on_board) << c.name;
+        EXPECT_EQ(out.scrambler_pending, c.next_word == 1 ? 1 : 0) << c.name;
+        if (c.next_word < 0) continue;
+        put_cat(out);
+        rules_apply(out, &d, cat_move(), RulesParams{}, next, r2);
+        ASSERT_TRUE(r2.ok) << c.name;
+        size_t shield = event_index(r2, EV_SHIELD, 1);
+        ASSERT_NE(shield, SIZE_MAX) << c.name;
+        if (c.next_word == 0) EXPECT_LT(shield, event_index(r2, EV_WORD)) << c.name;
+        else EXPECT_GT(shield, event_index(r2, EV_PHASE, PHASE_COMMIT)) << c.name;
+    }
+}
+
+// A game is saved after its counter caught up, the board idle: a resume
+// (and the check that a record gives the saved game) first lets it roll on,
+// placing a shield whose threshold it passes.
+TEST(RulesShields, CounterCatchesUpBeforeASave)
+{
+    struct Case {
+        const char *name;
+        uint32_t shown;  // the score is 3510
+        bool placed;
+    } cases[] = {
+        {"3500 still to pass", 3460, true},
+        {"3500 passed already", 3505, false},
+    };
+    for (const Case &c : cases) {
+        RulesState s = plain_board();
+        s.stage = 3;
+        s.score = 3510;
+        s.shown = c.shown;
+        RulesMove resume = {};
+        resume.kind = MOVE_RESUME;
+        RulesState out;
+        RulesResult r;
+        rules_apply(s, nullptr, resume, RulesParams{}, out, r);
+        ASSERT_TRUE(r.ok) << c.name;
+        EXPECT_EQ(has_event(r, EV_SHIELD, 1), c.placed) << c.name;
+        RulesState t = s;
+        rules_counter_catch_up(t, RulesParams{}, r);
+        EXPECT_EQ(t.shown, 3510u) << c.name;
+        EXPECT_EQ(has_event(r, EV_SHIELD, 1), c.placed) << c.name;
+        for (unsigned i = 0; i < RULES_CELLS; i++) EXPECT_EQ(t.blocks[i], out.blocks[i]) << c.name;
+    }
+}
+
 TEST(RulesShields, KeyAndScrambler)
 {
     RulesDict d = dict_of({"cat"});

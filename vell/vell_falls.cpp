@@ -271,6 +271,7 @@ void refill_after_word(void)
 
 void settle_after_word(void)
 {
+    record_word_falling();
     settle(&game.word_result.removal, game.defs.fall2_tween, "fall2-end");
 }
 
@@ -297,6 +298,7 @@ void refill_after_slide(void)
 
 void settle_after_slide(void)
 {
+    record_slides_falling();
     settle(&game.slide_holes, game.defs.fall4_tween, "fall4-end");
 }
 

@@ -21,7 +21,7 @@ constexpr uint32_t PLAYED_STEP = 4;           // the saved game's played-words l
 
 RulesRecord current;
 bool replayable = false;
-bool last_settled = true;  // the last word's falls have ended
+bool last_settled = true;  // the board took input again after the last move
 unsigned serial = 0;
 
 uint32_t shown_now(void)
@@ -31,7 +31,7 @@ uint32_t shown_now(void)
 
 void add(RulesMove m)
 {
-    last_settled = true;
+    last_settled = false;
     m.shown = shown_now();
     m.time_ms = game.action_mode ? frame_clock.time - game.game_start_time : 0;
     current.moves.push_back(m);
@@ -81,7 +81,16 @@ bool reproduces(const RulesRecord &rec, const SavedGame *saved, uint32_t *rng)
     RulesState s;
     std::vector<std::string> words;
     if (rules_replay(rec, &vell_rules_dict, RulesParams{}, s, &words) != rec.moves.size()) return false;
+    RulesResult caught_up;
+    rules_counter_catch_up(s, RulesParams{}, caught_up);  // it did before the save
     if (s.score != saved->words[SAVE_W_SCORE] || words.size() != saved->played.count) return false;
+    // What a resumed game keeps besides the board: the shields held, the
+    // bars, the centre square used, the mode.
+    const uint32_t *w = saved->words;
+    if (s.key_held != (w[SAVE_W_KEY] != 0) || s.scrambler_held != (w[SAVE_W_SCRAMBLER] != 0) ||
+        rules_bars_counted(s) != w[SAVE_W_BARS] || s.centre_used != (w[SAVE_W_CENTRE_USED] != 0) ||
+        s.action != (w[SAVE_W_ACTION] != 0))
+        return false;
     for (unsigned i = 0; i < RULES_CELLS; i++)
         if (s.blocks[i] != (saved->words[SAVE_W_CODES + i] & 0xFFFF)) return false;
     for (uint32_t i = 0; i < saved->played.count; i++) {
@@ -122,13 +131,31 @@ void record_word(const Cell *cells, uint32_t count)
     m.kind = MOVE_WORD;
     for (uint32_t i = 0; i < count && i < RULES_PATH_MAX; i++) m.cells[m.count++] = uint8_t(rules_cell(cells[i].c, cells[i].r));
     add(m);
-    last_settled = false;
+}
+
+void record_word_falling(void)
+{
+    if (current.moves.empty() || current.moves.back().kind != MOVE_WORD) return;
+    current.moves.back().shown_fall = shown_now();
+}
+
+void record_slides_falling(void)
+{
+    if (current.moves.empty() || current.moves.back().kind != MOVE_TIMEOUT) return;
+    current.moves.back().shown_fall = shown_now();
 }
 
 void record_word_settled(void)
 {
     if (current.moves.empty() || current.moves.back().kind != MOVE_WORD) return;
     current.moves.back().shown_after = shown_now();
+    write_file();
+}
+
+void record_board_open(void)
+{
+    if (last_settled || current.moves.empty()) return;
+    current.moves.back().shown_open = shown_now();
     last_settled = true;
     write_file();
 }
@@ -206,6 +233,8 @@ SavedGame *record_recover(void)
             array_push_copy(&saved->played, &p, sizeof p);
         }
     }
+    RulesResult caught_up;
+    rules_counter_catch_up(s, RulesParams{}, caught_up);  // as it does before a save
     // A finished game, or one the rules cannot follow, is not offered.
     if (s.game_over || saved->played.count == 0) {
         save_free(saved);

@@ -3,7 +3,8 @@
 // A new game's record starts from the game's seed and mode; every accepted
 // word (its cells and the counter on display), every key and scrambler
 // spent and every action turn that ran out is added as it happens, and the
-// counter when a word's falls end completes the word. After every move the
+// counter when a word's blocks begin to fall, when its falls end and when the
+// board takes input again completes the move. After every move the
 // text (docs/GAME-RECORDS.md) replaces "vm.record" next to the saved game;
 // save_delete deletes both.
 // A resumed game's record starts from a board: it goes on being written but
@@ -21,15 +22,22 @@ struct SavedGame;
 void record_new(uint32_t seed, bool action, bool reversed);
 // A game resumed from a saved game: the record in memory, else the one of
 // "vm.record", is replayed from its seed through the rules and kept when it
-// gives the saved game's block codes, score and words; the rules' generator
-// then goes on from where the replay left it (*rng). Otherwise the record
+// gives the saved game's block codes, score, words, shields held, bars,
+// centre square and mode; the rules' generator then goes on from where the
+// replay left it (*rng). Otherwise the record
 // starts from the board (it cannot be replayed) and *rng is left as it is.
 // Returns 1 when the record was kept.
 int record_resume(const SavedGame *saved, uint32_t *rng);
 void record_word(const Cell *cells, uint32_t count);
+// The blocks above the word's holes begin to fall; then its falls ended.
+void record_word_falling(void);
 void record_word_settled(void);
-// The refill after a turn ran out (its slide-offs) ended: the counter then
-// completes the timeout.
+// The board takes input again (no blocking movie left): the counter then
+// completes the last move.
+void record_board_open(void);
+// The refill after a turn ran out (its slide-offs) begins to fall, then
+// ended: the counter then completes the timeout.
+void record_slides_falling(void);
 void record_slides_settled(void);
 void record_key(void);
 void record_scrambler(void);
@@ -49,6 +57,6 @@ std::string record_text(void);
 // Counts the records begun (a new game or a resume): a change tells the
 // online scores another game is being played.
 unsigned record_serial(void);
-// The moves whose values are all known: every move, but a word whose falls
-// have not yet ended (its counter at their end still to come).
+// The moves whose values are all known: every move, but the last one until
+// the board takes input again after it (its counters still to come).
 size_t record_settled_moves(void);

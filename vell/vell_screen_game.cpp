@@ -20,6 +20,7 @@
 #include "vell_hint.h"
 #include "vell_menu.h"
 #include "vell_online.h"
+#include "vell_record.h"
 #include "vell_store_save.h"
 #include "vell_score.h"
 #include "vell_select.h"
@@ -273,6 +274,7 @@ void game_update(zeb_frame_state *fs)
     replay_tick(game_command);
     game_over_resume();
     game_lists_prune();
+    if (game.input_lock == 0) record_board_open();
 }
 
 void game_draw(SurfaceEntry *target)

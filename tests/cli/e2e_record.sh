@@ -102,8 +102,8 @@ diff -q "$work/core.codes" "$work/game.codes" >/dev/null ||
 "$bin/vell-rules" --wad "$bin/data.wad" codes "$work/play.record" | as_code_lines | sort >"$work/core-play.codes"
 diff -q "$work/core-play.codes" "$work/play.sorted" >/dev/null || fail "vell-play's record replayed by the rules gives other codes"
 # The same twelve words were played.
-[ "$(grep '^word ' "$record" | sed 's/ \(shown\|after\|at\) .*//')" = \
-  "$(grep '^word ' "$work/play.record" | sed 's/ \(shown\|after\|at\) .*//')" ] || fail "the game's record holds other words than vell-play's"
+[ "$(grep '^word ' "$record" | sed 's/ \(shown\|fall\|after\|open\|at\) .*//')" = \
+  "$(grep '^word ' "$work/play.record" | sed 's/ \(shown\|fall\|after\|open\|at\) .*//')" ] || fail "the game's record holds other words than vell-play's"
 # The same words give the same board. (The counter on display, which rolls a
 # step per frame, decides when shields appear; random words keep these
 # twelve below the first shield, so the frame rate cannot matter.)

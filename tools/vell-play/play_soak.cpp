@@ -107,9 +107,14 @@ void check_invariants(Soak &s)
     if (!back) soak_fail(s, "the saved game does not read back");
     if (const char *what = record_differs(now, back)) soak_fail(s, "the saved game read back differs in %s", what);
     if (s.game_words % RESTORE_EVERY == 0) {
+        // The game's record replayed through the rules must give the saved
+        // game (board, score, words, shields held, bars) to be kept.
+        bool had_record = !record_text().empty();
         game_start(back);  // frees it
         back = nullptr;
         pass_after(1);
+        if (had_record && record_text().empty())
+            soak_fail(s, "its record replayed through the rules no longer gave the saved game at the resume");
         SavedGame *restored = save_from_game();
         const char *what = record_differs(now, restored);
         save_free(restored);
@@ -135,14 +140,13 @@ void next_game(unsigned line, Soak &s)
 }
 
 // The game's record replayed through the rules alone must end on the
-// game's own board, score and words. A game whose record was dropped at a
-// resume (the record no longer gave the saved game) is named on a line of
-// its own: the rules and the game parted somewhere before that resume.
+// game's own board, score and words. A game with no record (resumed from a
+// board before the soak began) is named on a line of its own.
 void core_check(const Soak &s)
 {
     std::string text = record_text();
     if (text.empty()) {
-        std::printf("game %u: no record (dropped at a resume)\n", s.games);
+        std::printf("game %u: no record\n", s.games);
         return;
     }
     RulesRecord rec;
@@ -152,6 +156,8 @@ void core_check(const Soak &s)
     std::vector<std::string> words;
     size_t applied = rules_replay(rec, &vell_rules_dict, RulesParams{}, core, &words);
     if (applied != rec.moves.size()) soak_fail(s, "the rules refused move %zu of its record", applied + 1);
+    RulesResult caught_up;
+    rules_counter_catch_up(core, RulesParams{}, caught_up);  // the game settled before this
     RulesState now = bridge_state();
     for (unsigned i = 0; i < RULES_CELLS; i++)
         if (core.blocks[i] != now.blocks[i])

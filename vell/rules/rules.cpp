@@ -43,6 +43,7 @@ struct Apply {
     RulesState &s;
     const RulesParams &p;
     RulesResult &r;
+    uint64_t falling[2] = {0, 0};  // cells whose blocks are falling into them (off the board meanwhile)
     void ev(rules_event_kind kind, unsigned cell = 0, unsigned cell2 = 0, uint16_t code = 0, uint32_t value = 0)
     {
         r.events.push_back(RulesEvent{kind, uint8_t(cell), uint8_t(cell2), code, value});
@@ -94,10 +95,10 @@ void turn_start(Apply &a)
     if (a.s.action) a.ev(EV_TURN, 0, 0, 0, a.s.turn_ms);
 }
 
-bool glow_on_board(const RulesState &s, uint16_t bit)
+bool glow_on_board(const Apply &a, uint16_t bit)
 {
-    for (uint16_t code : s.blocks)
-        if (code & bit) return true;
+    for (unsigned i = 0; i < RULES_CELLS; i++)
+        if ((a.s.blocks[i] & bit) && !mask_has(a.falling, i)) return true;
     return false;
 }
 
@@ -130,11 +131,11 @@ void thresholds(Apply &a, uint32_t old_shown, uint32_t new_shown, bool idle)
     if (old_shown > k) k += RULES_CASTLE_POINTS;
     if (old_shown > sc) sc += RULES_CASTLE_POINTS;
     bool place = idle && !rules_bars_full(s);
-    if (old_shown < k && k <= new_shown && !s.key_held && !glow_on_board(s, CODE_KEY)) {
+    if (old_shown < k && k <= new_shown && !s.key_held && !glow_on_board(a, CODE_KEY)) {
         s.key_pending = 1;
         if (place) shields_place(a);
     }
-    if (old_shown < sc && sc <= new_shown && !s.scrambler_held && !glow_on_board(s, CODE_SCRAMBLER)) {
+    if (old_shown < sc && sc <= new_shown && !s.scrambler_held && !glow_on_board(a, CODE_SCRAMBLER)) {
         s.scrambler_pending = 1;
         if (place) shields_place(a);
     }
@@ -205,6 +206,7 @@ void fall(Apply &a, const uint8_t *holes, unsigned count)
                 continue;
             }
             s.blocks[rules_cell(c, r + left)] = col[r];
+            mask_set(a.falling, rules_cell(c, r + left));
             a.ev(EV_FELL, rules_cell(c, r), rules_cell(c, r + left), col[r]);
         }
     }
@@ -213,6 +215,19 @@ void fall(Apply &a, const uint8_t *holes, unsigned count)
         unsigned c = holes[i] / RULES_ROWS;
         a.ev(EV_DROPPED, target[i], 0, fresh[i], n[c] - 1 - (target[i] % RULES_ROWS));
     }
+}
+
+// The counter rolls while the blocks above the holes of a fall wait (every
+// shield on the board counts) to m's shown_fall, then while they fall (the
+// shields they carry are off the board) to its shown_after.
+void roll_through_falls(Apply &a, const RulesMove &m)
+{
+    uint64_t falling[2] = {a.falling[0], a.falling[1]};
+    a.falling[0] = a.falling[1] = 0;
+    roll(a, m.shown_fall == RULES_SHOWN_CAUGHT_UP ? m.shown_after : m.shown_fall, false);
+    std::memcpy(a.falling, falling, sizeof falling);
+    roll(a, m.shown_after, false);
+    a.falling[0] = a.falling[1] = 0;
 }
 
 // Every slidey block one stage on; the fourth stage slides off. Returns the
@@ -317,7 +332,8 @@ void after_slides(Apply &a, const RulesMove *falls_end = nullptr)
     if (count) {
         a.ev(EV_PHASE, 0, 0, 0, PHASE_SLIDE_FALL);
         fall(a, holes, count);
-        if (falls_end) roll(a, falls_end->shown_after, false);
+        if (falls_end) roll_through_falls(a, *falls_end);
+        a.falling[0] = a.falling[1] = 0;
         if (a.s.bars_pending) a.ev(EV_PHASE, 0, 0, 0, PHASE_BARS);
         bars_form(a);
         if (!rules_bars_full(a.s) && a.s.action) turn_start(a);
@@ -424,14 +440,9 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     std::memcpy(s.last_removal, removal_mask, sizeof removal_mask);
     s.last_centre_special = centre;
     s.last_has_slide = has_slide;
-    if (has_key && !s.key_held) {
-        s.key_held = 1;
-        a.ev(EV_EARNED, 0, 0, 0, 0);
-    }
-    if (has_scrambler && !s.scrambler_held) {
-        s.scrambler_held = 1;
-        a.ev(EV_EARNED, 0, 0, 0, 1);
-    }
+    // A shield the word used flies to the rack while the blocks fall (a
+    // shield earned while one of its kind is held is lost).
+    bool earn_key = has_key && !s.key_held, earn_scrambler = has_scrambler && !s.scrambler_held;
     s.score += score;
     s.recent[s.words % (RULES_WEAK_WINDOW + 1)] = score;
     s.words++;
@@ -454,8 +465,19 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     }
     if (s.action) turn_start(a);
     a.ev(EV_PHASE, 0, 0, 0, PHASE_FALL);
+    // While a shield the word used is in flight the player does not hold it
+    // yet and its block is gone: a threshold of its kind the counter passes
+    // meanwhile owes a new shield. It lands as the falls end.
     fall(a, removal, m.count);
-    roll(a, m.shown_after, false);
+    roll_through_falls(a, m);
+    if (earn_key) {
+        s.key_held = 1;
+        a.ev(EV_EARNED, 0, 0, 0, 0);
+    }
+    if (earn_scrambler) {
+        s.scrambler_held = 1;
+        a.ev(EV_EARNED, 0, 0, 0, 1);
+    }
     a.ev(EV_PHASE, 0, 0, 0, PHASE_COMMIT);
     if (s.action) {
         turn_start(a);
@@ -466,6 +488,7 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     shields_place(a);
     bonuses_place(a);
     after_slides(a);
+    roll(a, m.shown_open, false);
     game_over_check(a);
 }
 
@@ -481,6 +504,7 @@ void apply_timeout(Apply &a, const RulesMove &m)
     slides_create(a);
     turn_start(a);
     after_slides(a, &m);
+    roll(a, m.shown_open, false);
     game_over_check(a);
 }
 
@@ -493,15 +517,17 @@ void apply_key(Apply &a, const RulesMove &m)
     s.bars_formed--;
     s.key_held = 0;
     a.ev(EV_BAR_UNFORMED, 0, 0, 0, s.bars_formed);
+    roll(a, m.shown_open, false);
 }
 
 // A game saved and resumed starts over from its saved fields: the counter
-// at the score, nothing pending, no last word, the bars formed again (which
+// at the score (having caught up before the save), nothing pending, no last word, the bars formed again (which
 // strips the blocks they lock, as forming does) and a new turn.
-void apply_resume(Apply &a)
+void apply_resume(Apply &a, const RulesMove &m)
 {
     RulesState &s = a.s;
     a.r.ok = true;
+    roll(a, m.shown, true);  // the counter caught up before the save
     s.shown = s.score;
     s.key_pending = s.scrambler_pending = 0;
     s.bonus_pending = s.slidey_pending = 0;
@@ -531,6 +557,7 @@ void apply_scrambler(Apply &a, const RulesMove &m)
             a.ev(EV_SCRAMBLED, i, 0, s.blocks[i], old);
         }
     }
+    roll(a, m.shown_open, false);
 }
 
 }  // namespace
@@ -706,7 +733,7 @@ void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m,
     out = s;
     Apply a{out, p, r};
     if (m.kind == MOVE_RESUME) {
-        apply_resume(a);  // a finished game may be saved and resumed too
+        apply_resume(a, m);  // a finished game may be saved and resumed too
         game_over_check(a);
         return;
     }
@@ -729,6 +756,16 @@ void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m,
         out = s;
         out.reversed = reversed;
     }
+}
+
+void rules_counter_catch_up(RulesState &s, const RulesParams &p, RulesResult &r)
+{
+    r.ok = true;
+    r.word.clear();
+    r.events.clear();
+    if (s.game_over) return;
+    Apply a{s, p, r};
+    roll(a, RULES_SHOWN_CAUGHT_UP, true);
 }
 
 uint64_t rules_word_bound(const char *word, size_t length)

@@ -17,10 +17,14 @@
 // Where a rule depends on the counter on display (the castle and stage of a
 // played word, shields appearing as the counter passes their thresholds, the
 // weak-word factor and the turn length that follow the castle and stage), the
-// move carries the counter's value: `shown` when the player moved and
-// `shown_after` when the move's falls ended. RULES_SHOWN_CAUGHT_UP stands for
-// "the counter had caught up with the score", which is what a game played
-// through the rules alone uses.
+// move carries the counter's value: `shown` when the player moved,
+// `shown_fall` when the blocks above a word's holes began to fall (while they
+// fall, the shields they carry are off the board), `shown_after` when the
+// move's falls ended and `shown_open` when the board took input again (a
+// shield whose threshold the counter passes before that waits for the next
+// word's falls; after it, while the board is idle, it is placed at once).
+// RULES_SHOWN_CAUGHT_UP stands for "the counter had caught up with the
+// score", which is what a game played through the rules alone uses.
 //
 // Block codes are those of the saved game: bits 0..4 the letter (1 for A to
 // 26 for Z; 0 is an empty cell on the board), 0x20/0x40/0x80 slidey stage 1..3,
@@ -105,7 +109,9 @@ struct RulesMove {
     uint8_t action;                 // a new game's mode
     uint32_t seed;                  // a new game's seed
     uint32_t shown = RULES_SHOWN_CAUGHT_UP;        // counter when the move was made
+    uint32_t shown_fall = RULES_SHOWN_CAUGHT_UP;   // counter when the blocks above its holes began to fall
     uint32_t shown_after = RULES_SHOWN_CAUGHT_UP;  // counter when its falls ended
+    uint32_t shown_open = RULES_SHOWN_CAUGHT_UP;   // counter when the board took input again
     uint32_t time_ms;               // game time of the move (records of the action mode)
 };
 
@@ -115,7 +121,7 @@ enum rules_event_kind : uint8_t {
     EV_REMOVED,         // cell: a block of the word; code: its code
     EV_CENTRE_SPECIAL,  // the centre square: every special stripped, corners dealt
     EV_CORNER_BONUS,    // cell gets the bonus of code (ring in value)
-    EV_EARNED,          // value 0 key, 1 scrambler: the player holds it now
+    EV_EARNED,          // value 0 key, 1 scrambler: the player holds it now (it landed as the word's falls ended)
     EV_DROPPED,         // cell (target) gets a new block of code; value: its place in its column's queue
     EV_FELL,            // a block from cell to cell2
     EV_SLIDE,           // cell's slidey block reaches stage value (4: slides off)
@@ -205,6 +211,10 @@ RulesCheck rules_check(const RulesState &s, const RulesDict *dict, const uint8_t
 // held, a timeout outside the action mode, anything after game over.
 void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m, const RulesParams &p,
                  RulesState &out, RulesResult &r);
+// The counter rolls on to the score with the board idle, as it does before
+// a game is saved: stages and castles follow it, shields whose thresholds it
+// passes are placed at once.
+void rules_counter_catch_up(RulesState &s, const RulesParams &p, RulesResult &r);
 // The highest score any selection spelling word (length lower-case
 // letters) could earn on any board: every character its own block worth its
 // letter's points, at most 8 bonus blocks of any kinds or the centre

@@ -13,7 +13,7 @@ constexpr uint8_t NONE = 0xFF;
 struct Neighbours {
     uint8_t list[RULES_CELLS][8];
     uint8_t count[RULES_CELLS];
-    constexpr Neighbours() : list(), count()
+    constexpr Neighbours() : list(), count(), back()
     {
         for (unsigned c = 0; c < RULES_COLUMNS; c++)
             for (unsigned r = 0; r < RULES_ROWS; r++) {
@@ -26,7 +26,14 @@ struct Neighbours {
                         list[i][count[i]++] = uint8_t(nc * int(RULES_ROWS) + nr);
                     }
             }
+        for (unsigned i = 0; i < RULES_CELLS; i++)
+            for (unsigned k = 0; k < count[i]; k++) {
+                unsigned j = list[i][k];
+                for (unsigned m = 0; m < count[j]; m++)
+                    if (list[j][m] == i) back[i][k] = uint8_t(m);
+            }
     }
+    uint8_t back[RULES_CELLS][8] = {};  // the place of cell i in the list of its k-th neighbour
 };
 constexpr Neighbours NEIGHBOURS;
 
@@ -49,6 +56,7 @@ struct Walk {
     uint32_t sum, word_mult;         // the path's points and word multiplier so far
     uint8_t used[RULES_CELLS];       // 1 for a cell on the path
     uint32_t near[RULES_CELLS];      // the first characters of each cell's playable neighbours
+    uint32_t near_but[RULES_CELLS][8];  // the same but for its k-th neighbour's
     uint32_t first_bit[RULES_CELLS]; // the bit of a playable cell's first character in the tree's masks, else 0
     uint8_t by_first[RULES_CELLS][26]; // per cell and first character: bit k for its k-th neighbour
 };
@@ -78,15 +86,15 @@ uint32_t path_score(const Walk &w)
     if (length >= 5) {
         uint8_t a = cells[0], b = cells[w.depth - 1];
         int dc = int(b / RULES_ROWS) - int(a / RULES_ROWS), dr = int(b % RULES_ROWS) - int(a % RULES_ROWS);
-        bool same_row = true, same_col = true;
-        for (unsigned i = 1; i < w.depth; i++) {
+        bool same_row = dr == 0, same_col = dc == 0;
+        for (unsigned i = 1; i + 1 < w.depth && (same_row || same_col); i++) {
             same_row = same_row && cells[i] % RULES_ROWS == a % RULES_ROWS;
             same_col = same_col && cells[i] / RULES_ROWS == a / RULES_ROWS;
         }
         bool diagonal = std::abs(dc) + 1 == int(w.depth) && std::abs(dr) + 1 == int(w.depth);
         if (same_row || same_col || diagonal) line = 2;
     }
-    return w.word_mult * w.sum * line * rules_length_factor(length);
+    return w.word_mult * w.sum * line * (length > 5 ? length - 5 : 1);
 }
 
 // Steps from node down by a block's characters, writing them into the text.
@@ -111,20 +119,19 @@ inline uint32_t popcount(uint32_t x)
     return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
 }
 
+uint32_t slot_of(uint32_t node, uint32_t slots) { return (node * 0x9E3779B1u) >> 7 & (slots - 1); }
+
 // The found words' table doubled (its entries hashed again).
-void grow(RulesFinder &f, const std::vector<RulesFound> &out)
+void grow(RulesFinder &f)
 {
-    (void)out;
-    std::vector<uint32_t> keys = std::move(f.keys), index = std::move(f.index);
-    uint32_t slots = uint32_t(keys.size()) * 2;
-    f.keys.assign(slots, 0);
-    f.index.assign(slots, 0);
-    for (size_t i = 0; i < keys.size(); i++) {
-        if (!index[i]) continue;
-        uint32_t h = (keys[i] * 0x9E3779B1u) >> 7 & (slots - 1);
-        while (f.index[h]) h = (h + 1) & (slots - 1);
-        f.keys[h] = keys[i];
-        f.index[h] = index[i];
+    std::vector<RulesFinderSlot> old = std::move(f.slots);
+    uint32_t slots = uint32_t(old.size()) * 2;
+    f.slots.assign(slots, RulesFinderSlot{});
+    for (const RulesFinderSlot &e : old) {
+        if (!e.entry) continue;
+        uint32_t h = slot_of(e.node, slots);
+        while (f.slots[h].entry) h = (h + 1) & (slots - 1);
+        f.slots[h] = e;
     }
 }
 
@@ -135,11 +142,11 @@ void record(Walk &w, uint32_t node)
         for (unsigned i = 0; i < w.depth; i++) cells[i] = w.path[w.reversed ? w.depth - 1 - i : i];
     };
     RulesFinder &f = *w.f;
-    uint32_t slots = uint32_t(f.keys.size());
-    uint32_t h = (node * 0x9E3779B1u) >> 7 & (slots - 1);
-    while (f.index[h] && f.keys[h] != node) h = (h + 1) & (slots - 1);
-    if (f.index[h]) {
-        RulesFound &found = (*w.out)[f.index[h] - 1];
+    uint32_t slots = uint32_t(f.slots.size());
+    uint32_t h = slot_of(node, slots);
+    while (f.slots[h].entry && f.slots[h].node != node) h = (h + 1) & (slots - 1);
+    if (f.slots[h].entry) {
+        RulesFound &found = (*w.out)[f.slots[h].entry - 1];
         if (score > found.score || (score == found.score && walked_before(w, found.cells))) {
             found.score = score;
             found.count = uint8_t(w.depth);
@@ -147,36 +154,38 @@ void record(Walk &w, uint32_t node)
         }
         return;
     }
-    w.text[w.chars] = 0;
-    if ((w.out->size() + 1) * 2 > slots) grow(f, *w.out);
-    slots = uint32_t(f.keys.size());
-    h = (node * 0x9E3779B1u) >> 7 & (slots - 1);
-    while (f.index[h]) h = (h + 1) & (slots - 1);
-    f.keys[h] = node;
-    RulesFound found;
-    std::memcpy(found.word, w.text, w.chars + 1);
+    if ((w.out->size() + 1) * 2 > slots) {
+        grow(f);
+        slots = uint32_t(f.slots.size());
+        h = slot_of(node, slots);
+        while (f.slots[h].entry) h = (h + 1) & (slots - 1);
+    }
+    RulesFound &found = w.out->emplace_back();
+    std::memcpy(found.word, w.text, w.chars);
+    found.word[w.chars] = 0;
     found.score = score;
     found.count = uint8_t(w.depth);
     cells_into(found.cells);
-    w.out->push_back(found);
-    f.index[h] = uint32_t(w.out->size());
+    f.slots[h] = RulesFinderSlot{node, uint32_t(w.out->size())};
 }
 
-void extend(Walk &w, uint32_t node)
+// The walk goes on from node, which the path's last block (at) reached; the
+// letters are those of node's children that at's neighbours hold (not none).
+// A child is stepped into only when a word ends there or one of its own
+// letters is on a neighbour of its block: most branches end a step early,
+// without a call.
+void extend(Walk &w, uint32_t node, uint8_t at, uint32_t letters)
 {
-    uint8_t at = w.path[w.depth - 1];
-    const RulesNode &here = w.nodes[node];
-    uint32_t mask = here.mask;
-    if (w.chars >= 3 && (mask & (RULES_NODE_TERMINAL | RULES_NODE_BLOCKED)) == RULES_NODE_TERMINAL) record(w, node);
-    uint32_t letters = mask & w.near[at];
     // At most 14 characters before the block clicked last: in the click
     // order, that is the path so far; read backwards, all but the first block.
-    if (!letters || w.depth >= RULES_PATH_MAX || (!w.reversed && w.chars > RULES_BEFORE_LAST_MAX)) return;
+    if (w.depth >= RULES_PATH_MAX || (!w.reversed && w.chars > RULES_BEFORE_LAST_MAX)) return;
+    const RulesNode &here = w.nodes[node];
+    const uint32_t mask = here.mask;
     // The neighbours that go on, letter by letter of those the tree
     // continues with and the neighbours hold, their tree nodes fetched ahead
     // of the walk. (The order of the walk decides nothing: ties between
     // selections are settled by walked_before.)
-    uint8_t next_cell[8];
+    uint8_t next_cell[8], next_back[8];
     uint32_t next_node[8];
     unsigned n = 0;
     const uint8_t *slots_of = w.by_first[at];
@@ -198,14 +207,20 @@ void extend(Walk &w, uint32_t node)
                 continue;
             }
             __builtin_prefetch(&w.nodes[to]);
+            next_back[n] = NEIGHBOURS.back[at][__builtin_ctz(slots)];
             next_cell[n] = next;
             next_node[n++] = to;
         }
     } while (letters);
     for (unsigned i = 0; i < n; i++) {
         uint8_t next = next_cell[i];
+        uint32_t to = next_node[i];
         uint8_t letter = w.letter[next];
         unsigned add = letter == Q ? 2 : 1;
+        uint32_t child = w.nodes[to].mask;
+        bool ends = w.chars + add >= 3 && (child & (RULES_NODE_TERMINAL | RULES_NODE_BLOCKED)) == RULES_NODE_TERMINAL;
+        uint32_t goes_on = child & w.near_but[next][next_back[i]];  // at is on the path
+        if (!ends && !goes_on) continue;
         if (letter == Q) {
             unsigned a = w.reversed ? 'u' - 'a' : Q, b = w.reversed ? Q : 'u' - 'a';
             w.text[w.chars] = char('a' + a);
@@ -219,7 +234,8 @@ void extend(Walk &w, uint32_t node)
         w.used[next] = 1;
         w.path[w.depth++] = next;
         w.chars += add;
-        extend(w, next_node[i]);
+        if (ends) record(w, to);
+        if (goes_on) extend(w, to, next, goes_on);
         w.chars -= add;
         w.depth--;
         w.used[next] = 0;
@@ -228,18 +244,41 @@ void extend(Walk &w, uint32_t node)
     }
 }
 
+// The entries in the order of their keys, equal keys in the order given: a
+// radix sort, a byte a pass from the lowest, leaving out the bytes every key
+// shares (the high bytes of the inverted scores).
+void sort_by_key(std::vector<RulesSortEntry> &v, std::vector<RulesSortEntry> &spare)
+{
+    size_t n = v.size();
+    if (n < 2) return;
+    spare.resize(n);
+    uint32_t count[8][256] = {};
+    for (const RulesSortEntry &e : v)
+        for (unsigned b = 0; b < 8; b++) count[b][(e.key >> (8 * b)) & 0xFF]++;
+    RulesSortEntry *from = v.data(), *to = spare.data();
+    for (unsigned b = 0; b < 8; b++) {
+        uint32_t *c = count[b];
+        if (c[(from[0].key >> (8 * b)) & 0xFF] == n) continue;
+        uint32_t sum = 0;
+        for (unsigned d = 0; d < 256; d++) {
+            uint32_t k = c[d];
+            c[d] = sum;
+            sum += k;
+        }
+        for (size_t i = 0; i < n; i++) to[c[(from[i].key >> (8 * b)) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != v.data()) v.swap(spare);
+}
+
 }  // namespace
 
 size_t rules_find(const RulesState &s, const RulesDict &d, RulesFinder &f, std::vector<RulesFound> &out)
 {
     out.clear();
     if (d.nodes.empty()) return 0;
-    if (f.keys.size() < 2048) {
-        f.keys.assign(2048, 0);
-        f.index.assign(2048, 0);
-    } else {
-        std::fill(f.index.begin(), f.index.end(), 0);
-    }
+    if (f.slots.size() < 2048) f.slots.assign(2048, RulesFinderSlot{});
+    else std::fill(f.slots.begin(), f.slots.end(), RulesFinderSlot{});
     Walk w;
     w.s = &s;
     w.d = &d;
@@ -269,6 +308,9 @@ size_t rules_find(const RulesState &s, const RulesDict &d, RulesFinder &f, std::
         for (unsigned k = 0; k < NEIGHBOURS.count[i]; k++) {
             uint32_t b = w.first_bit[NEIGHBOURS.list[i][k]];
             w.near[i] |= b;
+            w.near_but[i][k] = 0;
+            for (unsigned m = 0; m < NEIGHBOURS.count[i]; m++)
+                if (m != k) w.near_but[i][k] |= w.first_bit[NEIGHBOURS.list[i][m]];
             if (b) w.by_first[i][__builtin_ctz(b)] |= uint8_t(1u << k);
         }
     }
@@ -290,14 +332,16 @@ size_t rules_find(const RulesState &s, const RulesDict &d, RulesFinder &f, std::
         w.path[0] = start;
         w.depth = 1;
         w.chars = w.first_chars = w.letter[start] == Q ? 2 : 1;
-        extend(w, node);
+        // One block is too short for a word ("qu" too).
+        uint32_t letters = w.nodes[node].mask & w.near[start];
+        if (letters) extend(w, node, start, letters);
         w.used[start] = 0;
     }
-    // Best score first, then alphabetical: one 128-bit key per word, the
-    // inverted score, the first twelve letters (5 bits each, 0 past the
-    // end) and the entry; words alike in their first twelve letters are put
-    // in order by their whole text afterwards.
-    constexpr unsigned KEY_LETTERS = 12, ENTRY_BITS = 20;  // entries: fewer than the word list holds
+    // Best score first, then alphabetical: one 64-bit key per word, the
+    // inverted score and the first six letters (5 bits each, 0 past the
+    // end); words alike in those are put in order by their whole text
+    // afterwards.
+    constexpr unsigned KEY_LETTERS = 6;
     f.order.resize(out.size());
     for (size_t i = 0; i < out.size(); i++) {
         uint64_t letters = 0;
@@ -306,19 +350,18 @@ size_t rules_find(const RulesState &s, const RulesDict &d, RulesFinder &f, std::
             if (!end && !word[k]) end = 1;
             letters = letters << 5 | (end ? 0 : uint64_t(word[k] - 'a' + 1));
         }
-        f.order[i] = (RulesSortKey(~out[i].score) << (KEY_LETTERS * 5 + ENTRY_BITS)) | (RulesSortKey(letters) << ENTRY_BITS) | i;
+        f.order[i] = RulesSortEntry{uint64_t(~out[i].score) << 32 | letters, uint32_t(i)};
     }
-    std::sort(f.order.begin(), f.order.end());
-    auto entry = [&f](size_t i) { return uint32_t(f.order[i] & ((1u << ENTRY_BITS) - 1)); };
+    sort_by_key(f.order, f.spare);
     for (size_t i = 1; i < f.order.size(); i++) {
-        // Alike but for the entry: insertion by the whole words.
-        for (size_t j = i; j > 0 && f.order[j] >> ENTRY_BITS == f.order[j - 1] >> ENTRY_BITS &&
-                           std::strcmp(out[entry(j)].word, out[entry(j - 1)].word) < 0;
+        // Alike in the key: insertion by the whole words.
+        for (size_t j = i; j > 0 && f.order[j].key == f.order[j - 1].key &&
+                           std::strcmp(out[f.order[j].entry].word, out[f.order[j - 1].entry].word) < 0;
              j--)
             std::swap(f.order[j], f.order[j - 1]);
     }
     f.sorted.resize(out.size());
-    for (size_t i = 0; i < out.size(); i++) f.sorted[i] = out[entry(i)];
+    for (size_t i = 0; i < out.size(); i++) f.sorted[i] = out[f.order[i].entry];
     out.swap(f.sorted);
     return out.size();
 }

@@ -18,10 +18,15 @@
 // are fixed); at a tree node the letters that go on are one AND of the node's
 // mask with the cell's, so a branch ends as soon as no neighbour's letter
 // continues a word, and only the neighbours with such a letter are looked
-// at. Start cells are taken letter by letter so that the tree under a letter
-// is walked from all of its cells while it is in the cache; the score is
-// summed as the walk goes. A word's tree node ends every path that spells
-// it, so words are told apart by their end node.
+// at. A child is stepped into only when a word ends there or one of its
+// letters is held by a neighbour of its block other than the block before
+// it (most branches end there, without a call). Start cells are taken letter
+// by letter so that the tree under a letter is walked from all of its cells
+// while it is in the cache; the score is summed as the walk goes. A word's
+// tree node ends every path that spells it, so words are told apart by their
+// end node (one table slot holds the node and the entry). The list is put in
+// order by a radix sort on a 64-bit key (inverted score, first six letters),
+// whole words compared only where keys agree.
 #pragma once
 
 #include <cstdint>
@@ -37,13 +42,20 @@ struct RulesFound {
     uint8_t cells[RULES_PATH_MAX];  // click order
 };
 
-using RulesSortKey = unsigned __int128;
+struct RulesFinderSlot {
+    uint32_t node;   // the tree node a found word ends at
+    uint32_t entry;  // its entry in the result + 1 (0: a free slot)
+};
+
+struct RulesSortEntry {
+    uint64_t key;    // the inverted score, then the first letters
+    uint32_t entry;
+};
 
 // Scratch space reused from one run to the next (one per thread).
 struct RulesFinder {
-    std::vector<uint32_t> keys;    // open addressing: tree node of a found word
-    std::vector<uint32_t> index;   // its entry in the result + 1 (0: a free slot)
-    std::vector<RulesSortKey> order;  // sort keys
+    std::vector<RulesFinderSlot> slots;  // open addressing by tree node
+    std::vector<RulesSortEntry> order, spare;
     std::vector<RulesFound> sorted;
 };
 

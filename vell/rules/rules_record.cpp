@@ -52,7 +52,9 @@ std::string rules_record_write(const RulesRecord &rec)
             s += char('0' + m.cells[i] % RULES_ROWS);
         }
         if (m.shown != RULES_SHOWN_CAUGHT_UP) append_u32(s, "shown", m.shown);
+        if (m.shown_fall != RULES_SHOWN_CAUGHT_UP) append_u32(s, "fall", m.shown_fall);
         if (m.shown_after != RULES_SHOWN_CAUGHT_UP) append_u32(s, "after", m.shown_after);
+        if (m.shown_open != RULES_SHOWN_CAUGHT_UP) append_u32(s, "open", m.shown_open);
         if (m.time_ms) append_u32(s, "at", m.time_ms);
         s += '\n';
     }
@@ -121,7 +123,9 @@ bool rules_record_read(std::string_view text, RulesRecord &rec, std::string &err
             uint32_t v;
             if (i + 1 >= t.size() || !parse_u32(t[i + 1], v)) return fail("a value needs a number");
             if (t[i] == "shown") m.shown = v;
+            else if (t[i] == "fall") m.shown_fall = v;
             else if (t[i] == "after") m.shown_after = v;
+            else if (t[i] == "open") m.shown_open = v;
             else if (t[i] == "at") m.time_ms = v;
             else return fail("unknown value");
         }
