@@ -614,3 +614,72 @@ TEST(RulesFinder, ListsEveryWordWithItsBestPath)
 }
 
 }  // namespace
+
+// A word or a timeout applied at once and finished when its falls end (as
+// the game animates them) gives the state and events of the whole move, with
+// the counter caught up or behind; while the falls run, only the end of the
+// falls is taken.
+TEST(RulesSettling, SplitMovesGiveTheWholeMove)
+{
+    RulesDict d = three_letter_dict();
+    RulesParams p;
+    RulesAi ai;
+    for (bool action : {false, true}) {
+        RulesState s = rules_new_game(action ? 4 : 3, action);
+        unsigned settled = 0;
+        for (int i = 0; i < 80 && !s.game_over; i++) {
+            RulesMove m;
+            if (action && i % 3 == 2) {
+                m = {};
+                m.kind = MOVE_TIMEOUT;
+            } else if (!rules_ai_best(s, d, ai, m)) {
+                break;
+            }
+            bool behind = i % 2 == 1;
+            if (behind) {
+                m.shown = s.shown;
+                m.shown_after = s.shown + (s.score - s.shown) / 2;
+            }
+            RulesState whole, first, last;
+            RulesResult rw, r1, r2;
+            rules_apply(s, &d, m, p, whole, rw);
+            ASSERT_TRUE(rw.ok) << "move " << i;
+            RulesMove later = m;
+            later.shown_after = RULES_SHOWN_LATER;
+            rules_apply(s, &d, later, p, first, r1);
+            ASSERT_TRUE(r1.ok) << "move " << i;
+            std::vector<RulesEvent> events = r1.events;
+            last = first;
+            if (first.settling) {
+                settled++;
+                RulesState refused;
+                RulesResult rr;
+                rules_apply(first, &d, m, p, refused, rr);
+                EXPECT_FALSE(rr.ok) << "move " << i << ": a move while the falls run";
+                RulesMove end = {};
+                end.kind = MOVE_SETTLED;
+                end.shown_after = m.shown_after;
+                rules_apply(first, &d, end, p, last, r2);
+                ASSERT_TRUE(r2.ok) << "move " << i;
+                events.insert(events.end(), r2.events.begin(), r2.events.end());
+            }
+            EXPECT_EQ(0, std::memcmp(&last, &whole, sizeof whole)) << (action ? "action" : "relaxed") << " move " << i;
+            ASSERT_EQ(events.size(), rw.events.size()) << "move " << i;
+            for (size_t k = 0; k < events.size(); k++) {
+                EXPECT_EQ(events[k].kind, rw.events[k].kind) << "move " << i << " event " << k;
+                EXPECT_EQ(events[k].cell, rw.events[k].cell) << "move " << i << " event " << k;
+                EXPECT_EQ(events[k].code, rw.events[k].code) << "move " << i << " event " << k;
+                EXPECT_EQ(events[k].value, rw.events[k].value) << "move " << i << " event " << k;
+            }
+            EXPECT_EQ(r1.word, rw.word);
+            s = whole;
+        }
+        EXPECT_GE(settled, 10u) << (action ? "action" : "relaxed");
+        RulesState out;
+        RulesResult r;
+        RulesMove end = {};
+        end.kind = MOVE_SETTLED;
+        rules_apply(s, &d, end, p, out, r);
+        EXPECT_FALSE(r.ok) << "no falls to end";
+    }
+}

@@ -304,32 +304,44 @@ void bars_form(Apply &a)
     turn_start(a);
 }
 
-// After slidey blocks slid off: the refill, then the bars.
-// The refill after slide-offs. A turn that ran out carries the counter when
-// its falls ended (falls_end: the move): shields it passed during them wait
-// for the next word's falls, as the game places them.
-void after_slides(Apply &a, const RulesMove *falls_end = nullptr)
-{
-    uint8_t holes[RULES_CELLS];
-    unsigned count = 0;
-    for (unsigned i = 0; i < RULES_CELLS; i++)
-        if (!a.s.blocks[i]) holes[count++] = uint8_t(i);
-    if (count) {
-        a.ev(EV_PHASE, 0, 0, 0, PHASE_SLIDE_FALL);
-        fall(a, holes, count);
-        if (falls_end) roll(a, falls_end->shown_after, false);
-        if (a.s.bars_pending) a.ev(EV_PHASE, 0, 0, 0, PHASE_BARS);
-        bars_form(a);
-        if (!rules_bars_full(a.s) && a.s.action) turn_start(a);
-    }
-}
-
 void game_over_check(Apply &a)
 {
     if (rules_bars_full(a.s) && !a.s.game_over) {
         a.s.game_over = 1;
         a.ev(EV_GAME_OVER);
     }
+}
+
+// What follows the refill after slide-offs: the bars, the next turn.
+void slides_settled(Apply &a)
+{
+    if (a.s.bars_pending) a.ev(EV_PHASE, 0, 0, 0, PHASE_BARS);
+    bars_form(a);
+    if (!rules_bars_full(a.s) && a.s.action) turn_start(a);
+}
+
+// The refill after slide-offs. A turn that ran out carries the counter when
+// its falls ended (falls_end: the move): shields it passed during them wait
+// for the next word's falls, as the game places them. Returns false when the
+// move stops at the end of those falls (RULES_SHOWN_LATER).
+bool after_slides(Apply &a, const RulesMove *falls_end = nullptr)
+{
+    uint8_t holes[RULES_CELLS];
+    unsigned count = 0;
+    for (unsigned i = 0; i < RULES_CELLS; i++)
+        if (!a.s.blocks[i]) holes[count++] = uint8_t(i);
+    if (!count) return true;
+    a.ev(EV_PHASE, 0, 0, 0, PHASE_SLIDE_FALL);
+    fall(a, holes, count);
+    if (falls_end) {
+        if (falls_end->shown_after == RULES_SHOWN_LATER) {
+            a.s.settling = MOVE_TIMEOUT;
+            return false;
+        }
+        roll(a, falls_end->shown_after, false);
+    }
+    slides_settled(a);
+    return true;
 }
 
 
@@ -386,6 +398,8 @@ size_t validate(const RulesState &s, const RulesDict *dict, const uint8_t *cells
     if (!found || rules_word_blocked(text)) return 0;
     return len;
 }
+
+void word_settled(Apply &a, uint32_t shown_after);
 
 void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
 {
@@ -455,7 +469,19 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     if (s.action) turn_start(a);
     a.ev(EV_PHASE, 0, 0, 0, PHASE_FALL);
     fall(a, removal, m.count);
-    roll(a, m.shown_after, false);
+    if (m.shown_after == RULES_SHOWN_LATER) {
+        s.settling = MOVE_WORD;
+        return;
+    }
+    word_settled(a, m.shown_after);
+}
+
+// A word's falls ended with the counter at shown_after: the word's slidey
+// blocks, shields and bonuses, the refill after slide-offs.
+void word_settled(Apply &a, uint32_t shown_after)
+{
+    RulesState &s = a.s;
+    roll(a, shown_after, false);
     a.ev(EV_PHASE, 0, 0, 0, PHASE_COMMIT);
     if (s.action) {
         turn_start(a);
@@ -480,7 +506,18 @@ void apply_timeout(Apply &a, const RulesMove &m)
     s.slidey_pending++;
     slides_create(a);
     turn_start(a);
-    after_slides(a, &m);
+    if (after_slides(a, &m)) game_over_check(a);
+}
+
+// The falls of a word or a timeout applied with RULES_SHOWN_LATER ended.
+void apply_settled(Apply &a, const RulesMove &m)
+{
+    uint8_t move = a.s.settling;
+    a.s.settling = 0;
+    a.r.ok = true;
+    if (move == MOVE_WORD) return word_settled(a, m.shown_after);
+    roll(a, m.shown_after, false);
+    slides_settled(a);
     game_over_check(a);
 }
 
@@ -705,6 +742,10 @@ void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m,
     }
     out = s;
     Apply a{out, p, r};
+    if (s.settling || m.kind == MOVE_SETTLED) {
+        if (s.settling && m.kind == MOVE_SETTLED) apply_settled(a, m);
+        return;  // else refused: out is s
+    }
     if (m.kind == MOVE_RESUME) {
         apply_resume(a);  // a finished game may be saved and resumed too
         game_over_check(a);

@@ -20,7 +20,11 @@
 // move carries the counter's value: `shown` when the player moved and
 // `shown_after` when the move's falls ended. RULES_SHOWN_CAUGHT_UP stands for
 // "the counter had caught up with the score", which is what a game played
-// through the rules alone uses.
+// through the rules alone uses. A game that animates the falls applies a
+// word or a timeout at once with `shown_after` RULES_SHOWN_LATER: the move
+// stops where its falls end (the state's `settling`), and MOVE_SETTLED,
+// carrying the counter's value then, finishes it; the two give the state
+// and events the whole move gives.
 //
 // Block codes are those of the saved game: bits 0..4 the letter (1 for A to
 // 26 for Z; 0 is an empty cell on the board), 0x20/0x40/0x80 slidey stage 1..3,
@@ -47,6 +51,7 @@ constexpr uint32_t RULES_CASTLE_POINTS = 10000;
 constexpr uint32_t RULES_STAGE_POINTS = 1000;
 constexpr uint32_t RULES_STAGE_MAX = 10;
 constexpr uint32_t RULES_SHOWN_CAUGHT_UP = 0xFFFFFFFFu;
+constexpr uint32_t RULES_SHOWN_LATER = 0xFFFFFFFEu;
 
 constexpr uint16_t CODE_LETTER = 0x1F;
 constexpr uint16_t CODE_SLIDE1 = 0x20, CODE_SLIDE2 = 0x40, CODE_SLIDE3 = 0x80;
@@ -87,6 +92,7 @@ struct RulesState {
     uint8_t key_held, scrambler_held, key_pending, scrambler_pending;
     uint8_t centre_used, reversed, action, game_over;
     uint8_t last_centre_special, last_has_slide;
+    uint8_t settling;               // the move whose falls run (MOVE_WORD, MOVE_TIMEOUT), else 0
 };
 
 enum rules_move_kind : uint8_t {
@@ -96,6 +102,7 @@ enum rules_move_kind : uint8_t {
     MOVE_SCRAMBLER,
     MOVE_TIMEOUT,
     MOVE_RESUME,  // the game was saved and resumed: what was pending is dropped
+    MOVE_SETTLED, // the falls of the move applied with RULES_SHOWN_LATER ended
 };
 
 struct RulesMove {
@@ -105,7 +112,7 @@ struct RulesMove {
     uint8_t action;                 // a new game's mode
     uint32_t seed;                  // a new game's seed
     uint32_t shown = RULES_SHOWN_CAUGHT_UP;        // counter when the move was made
-    uint32_t shown_after = RULES_SHOWN_CAUGHT_UP;  // counter when its falls ended
+    uint32_t shown_after = RULES_SHOWN_CAUGHT_UP;  // counter when its falls ended (RULES_SHOWN_LATER: not yet)
     uint32_t time_ms;               // game time of the move (records of the action mode)
 };
 
@@ -202,7 +209,9 @@ RulesCheck rules_check(const RulesState &s, const RulesDict *dict, const uint8_t
 // Applies a move: out receives the new state (the old one when the move is
 // refused), r the events. A move is refused (r.ok false) when it is not
 // legal: a word that does not validate, a key without bars, a scrambler not
-// held, a timeout outside the action mode, anything after game over.
+// held, a timeout outside the action mode, anything after game over; while a
+// move's falls run (`settling`), anything but MOVE_SETTLED, and MOVE_SETTLED
+// at any other time.
 void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m, const RulesParams &p,
                  RulesState &out, RulesResult &r);
 // The highest score any selection spelling word (length lower-case
