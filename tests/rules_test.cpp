@@ -729,6 +729,7 @@ TEST(RulesRecord, RefusesMalformedText)
         "", "vell-record 2\nseed 1\n", "vell-record 1\n", "vell-record 1\nseed x\n",
         "vell-record 1\nseed 1\nword\n", "vell-record 1\nseed 1\nword 00 01 shown\n",
         "vell-record 1\nseed 1\nmode fast\n", "vell-record 1\nseed 1\njump 00\n",
+        "vell-record 1\nseed 1\nword 00 01 02 after 4294967294\n",
     };
     for (const char *text : bad) {
         RulesRecord rec;
@@ -762,3 +763,85 @@ TEST(RulesFinder, ListsEveryWordWithItsBestPath)
 }
 
 }  // namespace
+
+// A word or a timeout applied at once and finished in parts (as the game
+// animates it: when its falls end, when the board takes input again) gives
+// the state and events of the whole move, with the counter caught up or
+// behind; while a part is awaited, only MOVE_SETTLED is taken.
+TEST(RulesSettling, MovesInPartsGiveTheWholeMove)
+{
+    RulesDict d = three_letter_dict();
+    RulesParams p;
+    RulesAi ai;
+    for (bool action : {false, true}) {
+        RulesState s = rules_new_game(action ? 4 : 3, action);
+        unsigned parted = 0;
+        for (int i = 0; i < 80 && !s.game_over; i++) {
+            RulesMove m;
+            if (action && i % 3 == 2) {
+                m = {};
+                m.kind = MOVE_TIMEOUT;
+            } else if (!rules_ai_best(s, d, ai, m)) {
+                break;
+            }
+            if (i % 2 == 1) {  // the counter behind the score all along
+                uint32_t gap = s.score - s.shown;
+                m.shown = s.shown;
+                m.shown_fall = s.shown + gap / 4;
+                m.shown_after = s.shown + gap / 2;
+                m.shown_open = s.shown + gap * 3 / 4;
+            }
+            RulesState whole;
+            RulesResult rw;
+            rules_apply(s, &d, m, p, whole, rw);
+            ASSERT_TRUE(rw.ok) << "move " << i;
+            // The parts: the move with everything from its falls on later,
+            // then the falls' end (with the board's opening later on every
+            // other move), then the opening.
+            RulesMove part = m;
+            part.shown_fall = part.shown_after = part.shown_open = RULES_SHOWN_LATER;
+            RulesState at = s;
+            RulesResult r;
+            std::vector<RulesEvent> events;
+            std::string text;
+            for (int step = 0; step < 3; step++) {
+                RulesState next;
+                rules_apply(at, &d, part, p, next, r);
+                ASSERT_TRUE(r.ok) << "move " << i << " part " << step;
+                events.insert(events.end(), r.events.begin(), r.events.end());
+                if (step == 0) text = r.word;
+                at = next;
+                if (!at.settling) break;
+                parted++;
+                RulesState refused;
+                RulesResult rr;
+                rules_apply(at, &d, m, p, refused, rr);
+                EXPECT_FALSE(rr.ok) << "move " << i << ": another move while one is in parts";
+                part = {};
+                part.kind = MOVE_SETTLED;
+                part.shown_fall = m.shown_fall;
+                part.shown_after = m.shown_after;
+                part.shown_open = at.settling != MOVE_SETTLED && i % 4 < 2 ? RULES_SHOWN_LATER : m.shown_open;
+            }
+            EXPECT_EQ(at.settling, 0) << "move " << i;
+            EXPECT_EQ(0, std::memcmp(&at, &whole, sizeof whole)) << (action ? "action" : "relaxed") << " move " << i;
+            ASSERT_EQ(events.size(), rw.events.size()) << "move " << i;
+            for (size_t k = 0; k < events.size(); k++) {
+                EXPECT_EQ(events[k].kind, rw.events[k].kind) << "move " << i << " event " << k;
+                EXPECT_EQ(events[k].cell, rw.events[k].cell) << "move " << i << " event " << k;
+                EXPECT_EQ(events[k].cell2, rw.events[k].cell2) << "move " << i << " event " << k;
+                EXPECT_EQ(events[k].code, rw.events[k].code) << "move " << i << " event " << k;
+                EXPECT_EQ(events[k].value, rw.events[k].value) << "move " << i << " event " << k;
+            }
+            EXPECT_EQ(text, rw.word);
+            s = whole;
+        }
+        EXPECT_GE(parted, 20u) << (action ? "action" : "relaxed");
+        RulesState out;
+        RulesResult r;
+        RulesMove end = {};
+        end.kind = MOVE_SETTLED;
+        rules_apply(s, &d, end, p, out, r);
+        EXPECT_FALSE(r.ok) << "nothing in parts";
+    }
+}

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules_record.h"
 #include "rules_dict.h"
 #include "scored_harness.h"
 #include "scored_words.h"
@@ -586,7 +587,7 @@ TEST_P(ScoredService, GamePlaysAreVerifiedByReplayingTheirRecord)
 
     // The same record from another player, in reports of at most 6 moves.
     std::ifstream in(dir / "game.record");
-    std::string line, header = "vell-verify 1 rules 1 dict " +
+    std::string line, header = "vell-verify 1 rules " + std::to_string(RULES_VERSION) + " dict " +
                                sql("SELECT substr(header, 28, 8) FROM " + in_schema("games") + " LIMIT 1") +
                                " game 99";
     std::vector<std::string> moves;
@@ -690,14 +691,15 @@ TEST_P(ScoredService, UnverifiedPlaysKeepTheirReason)
     ASSERT_TRUE(words_load_rules(VELL_TEST_WAD, &dict, &error)) << error;
     char version[16];
     std::snprintf(version, sizeof version, "%08x", rules_dict_version(dict));
-    std::string ours = std::string("vell-verify 1 rules 1 dict ") + version + " game 1;vell-record 1;seed 5";
+    const std::string rules = "vell-verify 1 rules " + std::to_string(RULES_VERSION) + " dict ";
+    std::string ours = rules + version + " game 1;vell-record 1;seed 5";
     struct Case {
         std::string pgr;
         const char *reason;
     } cases[] = {
         {"", "no moves"},
         {"vell-verify 1 rules 99 dict 00000000 game 1;vell-record 1;seed 5", "unknown rules or dictionary version"},
-        {std::string("vell-verify 1 rules 1 dict ") + version + " game 1;vell-record 1", "unreadable record"},
+        {rules + version + " game 1;vell-record 1", "unreadable record"},
         {ours + ";word 00 99", "move 1 does not replay"},
         {ours, "the replay does not reach this word and score"},
     };

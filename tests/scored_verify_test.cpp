@@ -129,7 +129,8 @@ TEST(ScoredVerify, ReplaysReachTheGameAndStopAtWhatDoesNotReplay)
         size_t applied;          // moves applied before the replay stops
     } cases[] = {
         {"whole", g.header, -1, "", VERIFY_OK, VERIFY_OK, g.moves.size()},
-        {"other rules", with("rules 1 ", "rules 99 "), -1, "", VERIFY_UNKNOWN_VERSION, VERIFY_OK, 0},
+        {"other rules", with("rules " + std::to_string(RULES_VERSION) + " ", "rules 99 "), -1, "", VERIFY_UNKNOWN_VERSION,
+         VERIFY_OK, 0},
         {"other dictionary", with("dict " + dict_hex, "dict 00000000"), -1, "", VERIFY_UNKNOWN_VERSION, VERIFY_OK, 0},
         {"no seed", with("seed 11\n", ""), -1, "", VERIFY_BAD_RECORD, VERIFY_OK, 0},
         {"no first line", g.header.substr(g.header.find('\n') + 1), -1, "", VERIFY_BAD_RECORD, VERIFY_OK, 0},

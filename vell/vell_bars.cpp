@@ -61,10 +61,10 @@ void bar_formed(void)
     }
 }
 
-void bar_unform(void)
+void bar_unform(uint32_t formed)
 {
-    if (game.bars_formed == 0) return;
-    game.bars_formed--;
+    if (formed >= game.bars_formed) return;
+    game.bars_formed = formed;
     char name[32];
     std::snprintf(name, sizeof name, "Iron-Bars-%u", game.bars_formed);
     movie_list_remove(&game.effect_movies, name);

@@ -17,5 +17,6 @@ void bars_add(uint32_t count);
 void bar_form_next(void);
 // "iron-bars-form-end": the forming bar stands.
 void bar_formed(void);
-// Removes the last formed bar (the key).
-void bar_unform(void);
+// The key lifted the last formed bar: formed bars are left (the rules'
+// count); its bar comes down.
+void bar_unform(uint32_t formed);

@@ -8,6 +8,7 @@
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_hooks.h"
+#include "vell_moves.h"
 #include "vell_record.h"
 #include "rules.h"
 #include "vell_params.h"
@@ -292,12 +293,18 @@ void earn_scrambler_done(void)
 void key_use(void)
 {
     if (!game.key_icon) return;
-    if (game.bars_formed == 0) {
+    RulesMove m = {};
+    m.kind = MOVE_KEY;
+    m.shown = m.shown_open = game.shown_score;  // the counter stays as it is
+    RulesState next;
+    RulesResult r;
+    if (!moves_apply(m, next, r)) {  // no bars to lift
         play_effect(new_instance("Invalid-Action"));
         hook_context_help(CONTEXT_HELP_KEY_NO_BARS);
         return;
     }
-    bar_unform();
+    for (const RulesEvent &e : r.events)
+        if (e.kind == EV_BAR_UNFORMED) bar_unform(e.value);
     held_free(&game.key_icon);
     record_key();
 }
@@ -305,15 +312,17 @@ void key_use(void)
 void scrambler_use(void)
 {
     if (!game.scrambler_icon) return;
+    RulesMove m = {};
+    m.kind = MOVE_SCRAMBLER;
+    m.shown = m.shown_open = game.shown_score;  // the counter stays as it is
+    RulesState next;
+    RulesResult r;
+    if (!moves_apply(m, next, r)) return;
     record_scrambler();
-    // The new letters are dealt now, in the order of the wave (diagonal by
-    // diagonal from the top-left corner, columns in order), and shown as the
-    // wave reaches each cell.
-    for (unsigned d = 0; d <= (BOARD_COLUMNS - 1) + (BOARD_ROWS - 1); d++)
-        for (unsigned c = 0; c < BOARD_COLUMNS; c++)
-            if (d >= c && d - c < BOARD_ROWS)
-                game.scramble_codes[cell_index(c, d - c)] =
-                    uint16_t(rules_letter_for_value(unsigned(rules_rand_int(game.rules_rng, int(RULES_LETTER_TOTAL)))) + 1);
+    // The rules dealt the new letters at once; each shows as the wave
+    // (diagonal by diagonal from the top-left corner) reaches its cell.
+    for (const RulesEvent &e : r.events)
+        if (e.kind == EV_SCRAMBLED) game.scramble_codes[e.cell] = e.code;
     uint32_t step = param_dur("%Scram-Delay");
     for (unsigned c = 0; c < BOARD_COLUMNS; c++) {
         for (unsigned r = 0; r < BOARD_ROWS; r++) {

@@ -65,7 +65,8 @@ bool replay_make(void)
         case MOVE_SCRAMBLER: scrambler_use(); break;
         case MOVE_TIMEOUT: turn_timeout(); break;
         case MOVE_RESUME: game_start(save_from_game()); break;
-        case MOVE_NEW_GAME: break;
+        case MOVE_NEW_GAME:
+        case MOVE_SETTLED: break;  // never in a record
         }
     if (record_move_count() != replay_done() + 1) {
         replay_stop();

@@ -323,29 +323,60 @@ void bars_form(Apply &a)
 // The refill after slide-offs. A turn that ran out carries the counter when
 // its falls ended (falls_end: the move): shields it passed during them wait
 // for the next word's falls, as the game places them.
-void after_slides(Apply &a, const RulesMove *falls_end = nullptr)
-{
-    uint8_t holes[RULES_CELLS];
-    unsigned count = 0;
-    for (unsigned i = 0; i < RULES_CELLS; i++)
-        if (!a.s.blocks[i]) holes[count++] = uint8_t(i);
-    if (count) {
-        a.ev(EV_PHASE, 0, 0, 0, PHASE_SLIDE_FALL);
-        fall(a, holes, count);
-        if (falls_end) roll_through_falls(a, *falls_end);
-        a.falling[0] = a.falling[1] = 0;
-        if (a.s.bars_pending) a.ev(EV_PHASE, 0, 0, 0, PHASE_BARS);
-        bars_form(a);
-        if (!rules_bars_full(a.s) && a.s.action) turn_start(a);
-    }
-}
-
 void game_over_check(Apply &a)
 {
     if (rules_bars_full(a.s) && !a.s.game_over) {
         a.s.game_over = 1;
         a.ev(EV_GAME_OVER);
     }
+}
+
+// What follows the refill after slide-offs: the bars, the next turn.
+void slides_settled(Apply &a)
+{
+    a.falling[0] = a.falling[1] = 0;
+    if (a.s.bars_pending) a.ev(EV_PHASE, 0, 0, 0, PHASE_BARS);
+    bars_form(a);
+    if (!rules_bars_full(a.s) && a.s.action) turn_start(a);
+}
+
+// A move applied in parts stops here (RULES_SHOWN_LATER) until the next
+// MOVE_SETTLED.
+void settle_later(Apply &a, uint8_t move)
+{
+    a.s.settling = move;
+    std::memcpy(a.s.falling, a.falling, sizeof a.falling);
+    a.falling[0] = a.falling[1] = 0;
+}
+
+// The refill after slide-offs. A turn that ran out carries the counter when
+// its falls ended (falls_end: the move): shields it passed during them wait
+// for the next word's falls, as the game places them. False when the move
+// stops where those falls end.
+bool after_slides(Apply &a, const RulesMove *falls_end = nullptr)
+{
+    uint8_t holes[RULES_CELLS];
+    unsigned count = 0;
+    for (unsigned i = 0; i < RULES_CELLS; i++)
+        if (!a.s.blocks[i]) holes[count++] = uint8_t(i);
+    if (!count) return true;
+    a.ev(EV_PHASE, 0, 0, 0, PHASE_SLIDE_FALL);
+    fall(a, holes, count);
+    if (falls_end && falls_end->shown_after == RULES_SHOWN_LATER) {
+        settle_later(a, MOVE_TIMEOUT);
+        return false;
+    }
+    if (falls_end) roll_through_falls(a, *falls_end);
+    slides_settled(a);
+    return true;
+}
+
+// The board takes input again with the counter at m's shown_open.
+void board_opened(Apply &a, const RulesMove &m)
+{
+    if (m.shown_open == RULES_SHOWN_LATER) return settle_later(a, MOVE_SETTLED);
+    roll(a, m.shown_open, false);
+    game_over_check(a);
 }
 
 
@@ -402,6 +433,8 @@ size_t validate(const RulesState &s, const RulesDict *dict, const uint8_t *cells
     if (!found || rules_word_blocked(text)) return 0;
     return len;
 }
+
+void word_settled(Apply &a, const RulesMove &m, bool earn_key, bool earn_scrambler);
 
 void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
 {
@@ -469,6 +502,18 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     // yet and its block is gone: a threshold of its kind the counter passes
     // meanwhile owes a new shield. It lands as the falls end.
     fall(a, removal, m.count);
+    if (m.shown_after == RULES_SHOWN_LATER) {
+        s.earning = uint8_t((earn_key ? 1 : 0) | (earn_scrambler ? 2 : 0));
+        return settle_later(a, MOVE_WORD);
+    }
+    word_settled(a, m, earn_key, earn_scrambler);
+}
+
+// A word's falls end: the shields it used land, then its slidey blocks,
+// shields and bonuses, the refill after slide-offs.
+void word_settled(Apply &a, const RulesMove &m, bool earn_key, bool earn_scrambler)
+{
+    RulesState &s = a.s;
     roll_through_falls(a, m);
     if (earn_key) {
         s.key_held = 1;
@@ -488,8 +533,7 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     shields_place(a);
     bonuses_place(a);
     after_slides(a);
-    roll(a, m.shown_open, false);
-    game_over_check(a);
+    board_opened(a, m);
 }
 
 void apply_timeout(Apply &a, const RulesMove &m)
@@ -503,9 +547,27 @@ void apply_timeout(Apply &a, const RulesMove &m)
     s.slidey_pending++;
     slides_create(a);
     turn_start(a);
-    after_slides(a, &m);
-    roll(a, m.shown_open, false);
-    game_over_check(a);
+    if (after_slides(a, &m)) board_opened(a, m);
+}
+
+// The next part of a move applied in parts.
+void apply_settled(Apply &a, const RulesMove &m)
+{
+    RulesState &s = a.s;
+    uint8_t move = s.settling;
+    s.settling = 0;
+    a.r.ok = true;
+    if (move == MOVE_SETTLED) return board_opened(a, m);
+    std::memcpy(a.falling, s.falling, sizeof a.falling);
+    s.falling[0] = s.falling[1] = 0;
+    if (move == MOVE_WORD) {
+        bool key = s.earning & 1, scrambler = s.earning & 2;
+        s.earning = 0;
+        return word_settled(a, m, key, scrambler);
+    }
+    roll_through_falls(a, m);
+    slides_settled(a);
+    board_opened(a, m);
 }
 
 void apply_key(Apply &a, const RulesMove &m)
@@ -732,6 +794,10 @@ void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m,
     }
     out = s;
     Apply a{out, p, r};
+    if (s.settling || m.kind == MOVE_SETTLED) {
+        if (s.settling && m.kind == MOVE_SETTLED) apply_settled(a, m);
+        return;  // else refused: out is s
+    }
     if (m.kind == MOVE_RESUME) {
         apply_resume(a, m);  // a finished game may be saved and resumed too
         game_over_check(a);

@@ -26,6 +26,14 @@
 // RULES_SHOWN_CAUGHT_UP stands for "the counter had caught up with the
 // score", which is what a game played through the rules alone uses.
 //
+// A game that animates the falls applies a word or a timeout at once, with
+// `shown_after` RULES_SHOWN_LATER: the move stops where its falls end (the
+// state's `settling`), and MOVE_SETTLED, carrying the counter's values from
+// `shown_fall` on, finishes it; with its `shown_open` RULES_SHOWN_LATER too,
+// it stops again until the board takes input (`settling` MOVE_SETTLED), and
+// a last MOVE_SETTLED carries `shown_open`. The parts give the state and the
+// events the whole move gives.
+//
 // Block codes are those of the saved game: bits 0..4 the letter (1 for A to
 // 26 for Z; 0 is an empty cell on the board), 0x20/0x40/0x80 slidey stage 1..3,
 // 0x100 key shield, 0x200 scrambler shield, 0x400..0x8000 the six bonus kinds.
@@ -51,6 +59,7 @@ constexpr uint32_t RULES_CASTLE_POINTS = 10000;
 constexpr uint32_t RULES_STAGE_POINTS = 1000;
 constexpr uint32_t RULES_STAGE_MAX = 10;
 constexpr uint32_t RULES_SHOWN_CAUGHT_UP = 0xFFFFFFFFu;
+constexpr uint32_t RULES_SHOWN_LATER = 0xFFFFFFFEu;
 
 constexpr uint16_t CODE_LETTER = 0x1F;
 constexpr uint16_t CODE_SLIDE1 = 0x20, CODE_SLIDE2 = 0x40, CODE_SLIDE3 = 0x80;
@@ -91,6 +100,12 @@ struct RulesState {
     uint8_t key_held, scrambler_held, key_pending, scrambler_pending;
     uint8_t centre_used, reversed, action, game_over;
     uint8_t last_centre_special, last_has_slide;
+    // A move applied in parts: MOVE_WORD or MOVE_TIMEOUT while its falls
+    // run, MOVE_SETTLED until the board takes input, else 0; the shields a
+    // word's blocks are carrying to the rack (bit 0 key, bit 1 scrambler) and
+    // the cells whose blocks are falling meanwhile.
+    uint8_t settling, earning;
+    uint64_t falling[2];
 };
 
 enum rules_move_kind : uint8_t {
@@ -100,6 +115,7 @@ enum rules_move_kind : uint8_t {
     MOVE_SCRAMBLER,
     MOVE_TIMEOUT,
     MOVE_RESUME,  // the game was saved and resumed: what was pending is dropped
+    MOVE_SETTLED, // a move applied in parts goes on (RULES_SHOWN_LATER); never in a record
 };
 
 struct RulesMove {
@@ -208,7 +224,9 @@ RulesCheck rules_check(const RulesState &s, const RulesDict *dict, const uint8_t
 // Applies a move: out receives the new state (the old one when the move is
 // refused), r the events. A move is refused (r.ok false) when it is not
 // legal: a word that does not validate, a key without bars, a scrambler not
-// held, a timeout outside the action mode, anything after game over.
+// held, a timeout outside the action mode, anything after game over; while
+// a move applied in parts waits (`settling`), anything but MOVE_SETTLED, and
+// MOVE_SETTLED at any other time.
 void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m, const RulesParams &p,
                  RulesState &out, RulesResult &r);
 // The counter rolls on to the score with the board idle, as it does before

@@ -122,6 +122,9 @@ bool rules_record_read(std::string_view text, RulesRecord &rec, std::string &err
         for (; i < t.size(); i += 2) {
             uint32_t v;
             if (i + 1 >= t.size() || !parse_u32(t[i + 1], v)) return fail("a value needs a number");
+            // A counter value stands for itself: the game's marker of a move
+            // applied in parts is no counter.
+            if (t[i] != "at" && v == RULES_SHOWN_LATER) return fail("a counter value out of range");
             if (t[i] == "shown") m.shown = v;
             else if (t[i] == "fall") m.shown_fall = v;
             else if (t[i] == "after") m.shown_after = v;

@@ -28,7 +28,7 @@
 
 // The rules' version: a record replays the same game only through rules of
 // the same version (raised whenever a rule changes what a move does).
-constexpr unsigned RULES_VERSION = 1;
+constexpr unsigned RULES_VERSION = 2;
 
 struct RulesRecord {
     uint32_t seed = 0;
