@@ -293,9 +293,7 @@ void earn_scrambler_done(void)
 void key_use(void)
 {
     if (!game.key_icon) return;
-    RulesMove m = {};
-    m.kind = MOVE_KEY;
-    m.shown = m.shown_open = game.shown_score;  // the counter stays as it is
+    RulesMove m = moves_now(MOVE_KEY);
     RulesState next;
     RulesResult r;
     if (!moves_apply(m, next, r)) {  // no bars to lift
@@ -312,9 +310,7 @@ void key_use(void)
 void scrambler_use(void)
 {
     if (!game.scrambler_icon) return;
-    RulesMove m = {};
-    m.kind = MOVE_SCRAMBLER;
-    m.shown = m.shown_open = game.shown_score;  // the counter stays as it is
+    RulesMove m = moves_now(MOVE_SCRAMBLER);
     RulesState next;
     RulesResult r;
     if (!moves_apply(m, next, r)) return;

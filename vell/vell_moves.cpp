@@ -5,6 +5,14 @@
 #include "vell_dict.h"
 #include "vell_state.h"
 
+RulesMove moves_now(rules_move_kind kind)
+{
+    RulesMove m = {};
+    m.kind = kind;
+    m.shown = m.shown_open = game.shown_score;
+    return m;
+}
+
 bool moves_apply(const RulesMove &m, RulesState &next, RulesResult &r)
 {
     RulesState s = bridge_state();

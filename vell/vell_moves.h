@@ -13,5 +13,8 @@
 
 #include "rules.h"
 
+// A move of kind made now, with the counter as it shows (it stays so: the
+// move holds the board through no falls).
+RulesMove moves_now(rules_move_kind kind);
 // False when the rules refused the move (nothing changed then).
 bool moves_apply(const RulesMove &m, RulesState &next, RulesResult &r);

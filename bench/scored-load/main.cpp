@@ -106,7 +106,6 @@ struct Load {
     unsigned in_flight = 0;
     std::string url;
     std::vector<Client> clients;
-    std::vector<double> latencies_ms;
     // Every answered report: (when it was sent, in s from the start; latency ms).
     std::vector<std::pair<double, double>> series;
     Clock::time_point start;
@@ -234,7 +233,6 @@ void finished(Load *load, Client *c, CURLcode code)
         return schedule(load, c, now + std::chrono::milliseconds(token ? 0 : 1000));
     }
     double ms = std::chrono::duration<double, std::milli>(now - c->sent).count();
-    load->latencies_ms.push_back(ms);
     load->series.push_back({std::chrono::duration<double>(c->sent - load->start).count(), ms});
     unsigned own = unsigned(tnet_field_int(&fields, "cpr"));
     unsigned rows = unsigned(tnet_field_int(&fields, "pn"));
@@ -263,6 +261,17 @@ double percentile(std::vector<double> &v, double p)
     size_t at = std::min(v.size() - 1, size_t(p * double(v.size())));
     std::nth_element(v.begin(), v.begin() + long(at), v.end());
     return v[at];
+}
+
+// The latencies of the reports sent from `from` s on (before `to`), as one
+// line after label.
+void print_latencies(const Load &load, const char *label, double from, double to = 1e9)
+{
+    std::vector<double> v;
+    for (auto [t, ms] : load.series)
+        if (t >= from && t < to) v.push_back(ms);
+    std::printf("%s%zu reports, p50 %.2f, p90 %.2f, p99 %.2f, max %.2f\n", label, v.size(), percentile(v, 0.50),
+                percentile(v, 0.90), percentile(v, 0.99), percentile(v, 1.0));
 }
 
 // Every client's last answered report is its session's latest (or the one
@@ -330,14 +339,13 @@ int main(int argc, char **argv)
     double seconds = 30, interval_ms = 0, arrival_ms = 0;
     const char *verify = nullptr;
     bool per_second = false;
-    for (int i = 1; i < argc; i++)
+    for (int i = 1; i < argc; i += 2) {
         if (!std::strcmp(argv[i], "--per-second")) {
             per_second = true;
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            argc--;
-            break;
+            i--;
+            continue;
         }
-    for (int i = 1; i + 1 < argc; i += 2) {
+        if (i + 1 >= argc) break;
         if (!std::strcmp(argv[i], "--port")) port = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--clients")) clients = unsigned(std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
@@ -472,27 +480,19 @@ int main(int argc, char **argv)
                 clients, per_address, elapsed, interval_ms, load.answered, double(load.answered) / elapsed, load.wrong,
                 load.unanswered, load.most_open);
     if (load.wrong) std::fprintf(stderr, "scored-load: first wrong: %s\n", load.first_wrong.c_str());
-    std::printf("latency ms: p50 %.2f, p90 %.2f, p99 %.2f, max %.2f\n", percentile(load.latencies_ms, 0.50),
-                percentile(load.latencies_ms, 0.90), percentile(load.latencies_ms, 0.99),
-                percentile(load.latencies_ms, 1.0));
+    print_latencies(load, "latency ms: ", 0);
     // Once every client is connected and signed in: the reports sent from
-    // then on, without the arrival (all the sign-ins within the first
-    // interval).
-    std::vector<double> connected;
-    for (auto [t, ms] : load.series)
-        if (load.all_in >= 0 && t >= load.all_in) connected.push_back(ms);
-    if (load.all_in >= 0)
-        std::printf("connected latency ms (%zu reports sent after the last sign-in, at %.1f s): p50 %.2f, p90 %.2f,"
-                    " p99 %.2f, max %.2f\n",
-                    connected.size(), load.all_in, percentile(connected, 0.50), percentile(connected, 0.90),
-                    percentile(connected, 0.99), percentile(connected, 1.0));
-    if (per_second) {
-        std::vector<std::vector<double>> per(size_t(seconds) + 2);
-        for (auto [t, ms] : load.series) per[std::min(per.size() - 1, size_t(t))].push_back(ms);
-        for (size_t i = 0; i < per.size(); i++)
-            if (!per[i].empty())
-                std::printf("second %zu: %zu reports, p50 %.2f, p99 %.2f, max %.2f\n", i, per[i].size(),
-                            percentile(per[i], 0.50), percentile(per[i], 0.99), percentile(per[i], 1.0));
+    // then on, without the arrival.
+    if (load.all_in >= 0) {
+        char label[96];
+        std::snprintf(label, sizeof label, "connected latency ms (sent after the last sign-in, at %.1f s): ",
+                      load.all_in);
+        print_latencies(load, label, load.all_in);
+    }
+    for (unsigned i = 0; per_second && i < unsigned(seconds) + 1; i++) {
+        char label[32];
+        std::snprintf(label, sizeof label, "second %u: ", i);
+        print_latencies(load, label, i, i + 1);
     }
     int rc = load.wrong ? 1 : 0;
     if (verify) {
