@@ -133,23 +133,37 @@ void record_word(const Cell *cells, uint32_t count)
     add(m);
 }
 
+namespace {
+
+// The counter now into a value of the last move when it is of kind; false
+// when it is not.
+bool stamp_last(rules_move_kind kind, uint32_t RulesMove::*value)
+{
+    if (current.moves.empty() || current.moves.back().kind != kind) return false;
+    current.moves.back().*value = shown_now();
+    return true;
+}
+
+}  // namespace
+
 void record_word_falling(void)
 {
-    if (current.moves.empty() || current.moves.back().kind != MOVE_WORD) return;
-    current.moves.back().shown_fall = shown_now();
+    stamp_last(MOVE_WORD, &RulesMove::shown_fall);
 }
 
 void record_slides_falling(void)
 {
-    if (current.moves.empty() || current.moves.back().kind != MOVE_TIMEOUT) return;
-    current.moves.back().shown_fall = shown_now();
+    stamp_last(MOVE_TIMEOUT, &RulesMove::shown_fall);
 }
 
 void record_word_settled(void)
 {
-    if (current.moves.empty() || current.moves.back().kind != MOVE_WORD) return;
-    current.moves.back().shown_after = shown_now();
-    write_file();
+    if (stamp_last(MOVE_WORD, &RulesMove::shown_after)) write_file();
+}
+
+void record_slides_settled(void)
+{
+    if (stamp_last(MOVE_TIMEOUT, &RulesMove::shown_after)) write_file();
 }
 
 void record_board_open(void)
@@ -157,13 +171,6 @@ void record_board_open(void)
     if (last_settled || current.moves.empty()) return;
     current.moves.back().shown_open = shown_now();
     last_settled = true;
-    write_file();
-}
-
-void record_slides_settled(void)
-{
-    if (current.moves.empty() || current.moves.back().kind != MOVE_TIMEOUT) return;
-    current.moves.back().shown_after = shown_now();
     write_file();
 }
 
