@@ -43,7 +43,6 @@ struct Apply {
     RulesState &s;
     const RulesParams &p;
     RulesResult &r;
-    uint64_t falling[2] = {0, 0};  // cells whose blocks are falling into them (off the board meanwhile)
     void ev(rules_event_kind kind, unsigned cell = 0, unsigned cell2 = 0, uint16_t code = 0, uint32_t value = 0)
     {
         r.events.push_back(RulesEvent{kind, uint8_t(cell), uint8_t(cell2), code, value});
@@ -95,10 +94,11 @@ void turn_start(Apply &a)
     if (a.s.action) a.ev(EV_TURN, 0, 0, 0, a.s.turn_ms);
 }
 
-bool glow_on_board(const Apply &a, uint16_t bit)
+// A shield of bit on the board (a falling block's is not).
+bool glow_on_board(const RulesState &s, uint16_t bit)
 {
     for (unsigned i = 0; i < RULES_CELLS; i++)
-        if ((a.s.blocks[i] & bit) && !mask_has(a.falling, i)) return true;
+        if ((s.blocks[i] & bit) && !mask_has(s.falling, i)) return true;
     return false;
 }
 
@@ -131,11 +131,11 @@ void thresholds(Apply &a, uint32_t old_shown, uint32_t new_shown, bool idle)
     if (old_shown > k) k += RULES_CASTLE_POINTS;
     if (old_shown > sc) sc += RULES_CASTLE_POINTS;
     bool place = idle && !rules_bars_full(s);
-    if (old_shown < k && k <= new_shown && !s.key_held && !glow_on_board(a, CODE_KEY)) {
+    if (old_shown < k && k <= new_shown && !s.key_held && !glow_on_board(s, CODE_KEY)) {
         s.key_pending = 1;
         if (place) shields_place(a);
     }
-    if (old_shown < sc && sc <= new_shown && !s.scrambler_held && !glow_on_board(a, CODE_SCRAMBLER)) {
+    if (old_shown < sc && sc <= new_shown && !s.scrambler_held && !glow_on_board(s, CODE_SCRAMBLER)) {
         s.scrambler_pending = 1;
         if (place) shields_place(a);
     }
@@ -206,7 +206,7 @@ void fall(Apply &a, const uint8_t *holes, unsigned count)
                 continue;
             }
             s.blocks[rules_cell(c, r + left)] = col[r];
-            mask_set(a.falling, rules_cell(c, r + left));
+            mask_set(a.s.falling, rules_cell(c, r + left));
             a.ev(EV_FELL, rules_cell(c, r), rules_cell(c, r + left), col[r]);
         }
     }
@@ -222,12 +222,12 @@ void fall(Apply &a, const uint8_t *holes, unsigned count)
 // shields they carry are off the board) to its shown_after.
 void roll_through_falls(Apply &a, const RulesMove &m)
 {
-    uint64_t falling[2] = {a.falling[0], a.falling[1]};
-    a.falling[0] = a.falling[1] = 0;
+    uint64_t *falling = a.s.falling, fell[2] = {falling[0], falling[1]};
+    falling[0] = falling[1] = 0;
     roll(a, m.shown_fall == RULES_SHOWN_CAUGHT_UP ? m.shown_after : m.shown_fall, false);
-    std::memcpy(a.falling, falling, sizeof falling);
+    std::memcpy(falling, fell, sizeof fell);
     roll(a, m.shown_after, false);
-    a.falling[0] = a.falling[1] = 0;
+    falling[0] = falling[1] = 0;
 }
 
 // Every slidey block one stage on; the fourth stage slides off. Returns the
@@ -334,19 +334,17 @@ void game_over_check(Apply &a)
 // What follows the refill after slide-offs: the bars, the next turn.
 void slides_settled(Apply &a)
 {
-    a.falling[0] = a.falling[1] = 0;
+    a.s.falling[0] = a.s.falling[1] = 0;
     if (a.s.bars_pending) a.ev(EV_PHASE, 0, 0, 0, PHASE_BARS);
     bars_form(a);
     if (!rules_bars_full(a.s) && a.s.action) turn_start(a);
 }
 
 // A move applied in parts stops here (RULES_SHOWN_LATER) until the next
-// MOVE_SETTLED.
+// MOVE_SETTLED; what is falling and in flight stays in the state.
 void settle_later(Apply &a, uint8_t move)
 {
     a.s.settling = move;
-    std::memcpy(a.s.falling, a.falling, sizeof a.falling);
-    a.falling[0] = a.falling[1] = 0;
 }
 
 // The refill after slide-offs. A turn that ran out carries the counter when
@@ -434,7 +432,7 @@ size_t validate(const RulesState &s, const RulesDict *dict, const uint8_t *cells
     return len;
 }
 
-void word_settled(Apply &a, const RulesMove &m, bool earn_key, bool earn_scrambler);
+void word_settled(Apply &a, const RulesMove &m);
 
 void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
 {
@@ -475,7 +473,7 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     s.last_has_slide = has_slide;
     // A shield the word used flies to the rack while the blocks fall (a
     // shield earned while one of its kind is held is lost).
-    bool earn_key = has_key && !s.key_held, earn_scrambler = has_scrambler && !s.scrambler_held;
+    s.earning = uint8_t((has_key && !s.key_held ? 1 : 0) | (has_scrambler && !s.scrambler_held ? 2 : 0));
     s.score += score;
     s.recent[s.words % (RULES_WEAK_WINDOW + 1)] = score;
     s.words++;
@@ -502,19 +500,18 @@ void apply_word(Apply &a, const RulesDict *dict, const RulesMove &m)
     // yet and its block is gone: a threshold of its kind the counter passes
     // meanwhile owes a new shield. It lands as the falls end.
     fall(a, removal, m.count);
-    if (m.shown_after == RULES_SHOWN_LATER) {
-        s.earning = uint8_t((earn_key ? 1 : 0) | (earn_scrambler ? 2 : 0));
-        return settle_later(a, MOVE_WORD);
-    }
-    word_settled(a, m, earn_key, earn_scrambler);
+    if (m.shown_after == RULES_SHOWN_LATER) return settle_later(a, MOVE_WORD);
+    word_settled(a, m);
 }
 
 // A word's falls end: the shields it used land, then its slidey blocks,
 // shields and bonuses, the refill after slide-offs.
-void word_settled(Apply &a, const RulesMove &m, bool earn_key, bool earn_scrambler)
+void word_settled(Apply &a, const RulesMove &m)
 {
     RulesState &s = a.s;
     roll_through_falls(a, m);
+    bool earn_key = s.earning & 1, earn_scrambler = s.earning & 2;
+    s.earning = 0;
     if (earn_key) {
         s.key_held = 1;
         a.ev(EV_EARNED, 0, 0, 0, 0);
@@ -558,13 +555,7 @@ void apply_settled(Apply &a, const RulesMove &m)
     s.settling = 0;
     a.r.ok = true;
     if (move == MOVE_SETTLED) return board_opened(a, m);
-    std::memcpy(a.falling, s.falling, sizeof a.falling);
-    s.falling[0] = s.falling[1] = 0;
-    if (move == MOVE_WORD) {
-        bool key = s.earning & 1, scrambler = s.earning & 2;
-        s.earning = 0;
-        return word_settled(a, m, key, scrambler);
-    }
+    if (move == MOVE_WORD) return word_settled(a, m);
     roll_through_falls(a, m);
     slides_settled(a);
     board_opened(a, m);

@@ -101,9 +101,9 @@ struct RulesState {
     uint8_t centre_used, reversed, action, game_over;
     uint8_t last_centre_special, last_has_slide;
     // A move applied in parts: MOVE_WORD or MOVE_TIMEOUT while its falls
-    // run, MOVE_SETTLED until the board takes input, else 0; the shields a
-    // word's blocks are carrying to the rack (bit 0 key, bit 1 scrambler) and
-    // the cells whose blocks are falling meanwhile.
+    // run, MOVE_SETTLED until the board takes input, else 0. While a move's
+    // falls run: the shields its word is carrying to the rack (bit 0 key,
+    // bit 1 scrambler) and the cells whose blocks are falling (0 at rest).
     uint8_t settling, earning;
     uint64_t falling[2];
 };
