@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "rules.h"
 #include "vell_dict.h"
 #include "vell_game.h"
 #include "vell_finder.h"
@@ -59,7 +60,7 @@ struct Boards {
         auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
         for (size_t i = 0; i < blocks.size(); i++) {
             letters[i] = Movie{};
-            letters[i].char_code = letter_for_value(next() % 144);
+            letters[i].char_code = rules_letter_for_value(next() % 144);
             blocks[i] = Block{};
             blocks[i].letter = &letters[i];
             if (next() % 12 == 0) {

@@ -540,6 +540,58 @@ TEST(RulesShields, CounterCatchesUpBeforeASave)
     }
 }
 
+// While the board waits for input the game steps the counter on display
+// through the rules (31 a step far from the score, 7 close to it): the
+// steps place what the next move's counter would place at once, in the
+// same places, and refuse while a move is in parts or the game is over.
+TEST(RulesShields, IdleCounterStepsMatchTheNextMove)
+{
+    struct Case {
+        const char *name;
+        uint32_t shown, score;
+        bool shield;
+    } cases[] = {
+        {"scrambler passed", 3000, 3900, true},
+        {"key and a stage passed", 8000, 9100, true},
+        {"nothing passed", 100, 600, false},
+    };
+    RulesDict d = dict_of({"cat"});
+    for (const Case &c : cases) {
+        RulesState s = plain_board();
+        s.rng = 7;
+        s.score = c.score;
+        s.shown = c.shown;
+        s.stage = c.shown / RULES_STAGE_POINTS;
+        put_cat(s);
+        RulesState stepped = s;
+        RulesResult r;
+        bool placed = false;
+        for (uint32_t shown = s.shown; shown < s.score;) {
+            shown = std::min(shown + (s.score - shown < 250 ? 7u : 31u), s.score);
+            rules_counter_idle(stepped, shown, RulesParams{}, r);
+            ASSERT_TRUE(r.ok) << c.name;
+            placed = placed || has_event(r, EV_SHIELD, 0) || has_event(r, EV_SHIELD, 1);
+        }
+        EXPECT_EQ(placed, c.shield) << c.name;
+        RulesState at_once, after_steps;
+        RulesResult r1, r2;
+        rules_apply(s, &d, cat_move(), RulesParams{}, at_once, r1);
+        rules_apply(stepped, &d, cat_move(), RulesParams{}, after_steps, r2);
+        ASSERT_TRUE(r1.ok && r2.ok) << c.name;
+        EXPECT_EQ(0, std::memcmp(&at_once, &after_steps, sizeof at_once)) << c.name;
+    }
+    RulesState s = plain_board();
+    s.score = 500;
+    RulesResult r;
+    for (auto refuse : {+[](RulesState &t) { t.settling = MOVE_SETTLED; }, +[](RulesState &t) { t.game_over = 1; }}) {
+        RulesState t = s;
+        refuse(t);
+        rules_counter_idle(t, 400, RulesParams{}, r);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(t.shown, 0u);
+    }
+}
+
 TEST(RulesShields, KeyAndScrambler)
 {
     RulesDict d = dict_of({"cat"});

@@ -28,7 +28,7 @@ TEST(LetterSupply, DrawValuesPickLettersByTheirWeights)
         unsigned n;
         char letter;
     } cases[] = {{0, 'a'}, {11, 'a'}, {12, 'b'}, {13, 'c'}, {40, 'e'}, {41, 'f'}, {99, 'q'}, {142, 'y'}, {143, 'z'}};
-    for (const auto &c : cases) EXPECT_EQ(char('a' + letter_for_value(c.n)), c.letter) << c.n;
+    for (const auto &c : cases) EXPECT_EQ(char('a' + rules_letter_for_value(c.n)), c.letter) << c.n;
 }
 
 TEST(ActionClock, TurnLengthShrinksWithCastleAndStage)

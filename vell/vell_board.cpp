@@ -101,24 +101,17 @@ void set_block_at(unsigned c, unsigned r, Block *b)
     game.grid[cell_index(c, r)] = b;
 }
 
-uint32_t plain_free_cells(Cell out[BOARD_CELLS])
-{
-    uint32_t m = 0;
-    for (unsigned c = 0; c < BOARD_COLUMNS; c++)
-        for (unsigned r = 0; r < BOARD_ROWS; r++)
-            if (block_is_plain(block_at(c, r)) && !cell_locked(c, r)) out[m++] = Cell{uint8_t(c), uint8_t(r)};
-    for (uint32_t i = 0; i < m; i++) {
-        uint32_t j = uint32_t(rules_rand_int(game.rules_rng, int(m)));
-        Cell t = out[i];
-        out[i] = out[j];
-        out[j] = t;
-    }
-    return m;
-}
-
 Movie *letter_definition(unsigned i)
 {
     return game.defs.letters[i < 26 ? i : 25];
+}
+
+Movie *letter_of_code(uint16_t code)
+{
+    // Letter bits 1..26 are A..Z and 0 reads as A; codes past Z (only a
+    // damaged saved game holds them) read as Z.
+    unsigned bits = code & CODE_LETTER;
+    return letter_definition(bits ? bits - 1 : 0);
 }
 
 unsigned block_letter_index(const Block *b)
@@ -155,20 +148,13 @@ void block_clear_bonus(Block *b)
     b->bonus = nullptr;
 }
 
-Block *block_create(int code, unsigned c, unsigned r)
+Block *block_create(uint16_t code, unsigned c, unsigned r)
 {
     if (Block *old = block_at(c, r)) block_free(old);
     Block *b = zeb_new_zeroed<Block>();
     set_block_at(c, r, b);
     Vec2 p = cell_centre(c, r);
-    if (code < 0) {
-        b->letter = instance_at(letter_draw(0), p);
-        return b;
-    }
-    // Letter bits 1..26 are A..Z and 0 reads as A; codes past Z (only a
-    // damaged saved game holds them) read as Z.
-    unsigned bits = unsigned(code) & 31u;
-    b->letter = instance_at(letter_definition(bits ? bits - 1 : 0), p);
+    b->letter = instance_at(letter_of_code(code), p);
     for (int i = 0; i < 3; i++) {
         if (code & (0x20 << i)) {
             b->slide = instance_at(require_movie(SLIDE_STAGES[i]), p);
@@ -310,22 +296,6 @@ void board_bind(void)
 
 // ---------------------------------------------------------------------------
 // The letter supply and the selection's letters
-
-unsigned letter_for_value(unsigned n)
-{
-    return rules_letter_for_value(n);
-}
-
-Movie *letter_draw(int bonus_chance)
-{
-    unsigned n = unsigned(rules_rand_int(game.rules_rng, int(RULES_LETTER_TOTAL)));
-    unsigned i = letter_for_value(n);
-    if (bonus_chance && game.slidey_pending == 0 && game.bonus_pending == 0) {
-        float d = float(param_dur("%Boner-Any-Odds"));
-        if (rules_rand_float(game.rules_rng, d) <= 1.0f) game.bonus_pending++;
-    }
-    return letter_definition(i);
-}
 
 unsigned selection_length(void)
 {

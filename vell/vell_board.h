@@ -44,10 +44,9 @@ inline unsigned cell_index(unsigned c, unsigned r) { return c * BOARD_ROWS + r; 
 Block *block_at(unsigned c, unsigned r);
 // Stores without freeing what was there.
 void set_block_at(unsigned c, unsigned r, Block *b);
-// Frees the block at (c, r) if any and makes a new one there: from the code,
-// or (code < 0) with a random letter and no specials. Movies are placed at the
-// cell centre and not started.
-Block *block_create(int code, unsigned c, unsigned r);
+// Frees the block at (c, r) if any and makes a new one there from its code.
+// Movies are placed at the cell centre and not started.
+Block *block_create(uint16_t code, unsigned c, unsigned r);
 int block_is_plain(const Block *b);
 // Letter index 0 (A) .. 25 (Z) and character 'a' .. 'z'.
 unsigned block_letter_index(const Block *b);
@@ -66,20 +65,11 @@ void block_clear_bonus(Block *b);
 // Glows: a box around an instance of the glow movie at the cell centre, not started.
 Movie *block_glow_new(const char *movie, unsigned c, unsigned r);
 
-// The cells holding a plain block that no iron bar locks, found in board
-// order and then shuffled (each position swapped with a random one); returns
-// how many. Special blocks go onto the first of them.
-uint32_t plain_free_cells(Cell out[BOARD_CELLS]);
-
 // The letter definition "LTR-X" for index i.
 Movie *letter_definition(unsigned i);
 
-// The letter supply (vell_select describes it): the letter index (0 for A)
-// of a draw value 0 <= n < 144, and a random letter definition from the
-// rules' generator; with bonus_chance set a bonus block may become pending
-// (while none is, and no slidey block is).
-unsigned letter_for_value(unsigned n);
-Movie *letter_draw(int bonus_chance);
+// The letter definition of a block code's letter bits (1 for A).
+Movie *letter_of_code(uint16_t code);
 // The selection's word length L: selected blocks plus selected Q blocks; and
 // the word as the last validation found it (the game's word buffer).
 unsigned selection_length(void);

@@ -36,12 +36,8 @@ RulesState bridge_state(void)
         unsigned at = rules_cell(cell->c, cell->r);
         s.last_removal[at >> 6] |= uint64_t(1) << (at & 63);
     }
-    s.slidey_pending = game.slidey_pending;
-    s.bonus_pending = game.bonus_pending;
     s.key_held = game.key_icon != nullptr;
     s.scrambler_held = game.scrambler_icon != nullptr;
-    s.key_pending = uint8_t(game.key_pending != 0);
-    s.scrambler_pending = uint8_t(game.scrambler_pending != 0);
     s.centre_used = uint8_t(game.centre_special_used != 0);
     s.reversed = uint8_t(game.reversed_words != 0);
     s.action = uint8_t(game.action_mode != 0);

@@ -9,7 +9,6 @@
 #include "vell_board.h"
 #include "vell_hooks.h"
 #include "vell_moves.h"
-#include "vell_record.h"
 #include "rules.h"
 #include "vell_params.h"
 #include "vell_store_save.h"
@@ -40,13 +39,6 @@ void castle_picture_make(void)
     std::snprintf(name, sizeof name, "castle-0/stage-%02u", game.stage);
     held_free(&game.castle_movie);
     game.castle_movie = new_instance(name);
-}
-
-bool glow_on_board(bool key)
-{
-    for (const Block *b : game.grid)
-        if (b && (key ? b->key_glow : b->scrambler_glow)) return true;
-    return false;
 }
 
 // Starts a shield's flight from the block it came from towards its icon.
@@ -208,44 +200,24 @@ void castle_next(void)
 // ---------------------------------------------------------------------------
 // Shields
 
-void shield_thresholds_check(uint32_t old_shown, uint32_t new_shown)
+void counter_stepped(uint32_t shown)
 {
-    uint32_t k = next_key_at(old_shown), s = next_scrambler_at(old_shown);
-    if (old_shown < k && k <= new_shown && !game.key_icon && !glow_on_board(true)) {
-        game.key_pending = 1;
-        shields_place_guarded();
-    }
-    if (old_shown < s && s <= new_shown && !game.scrambler_icon && !glow_on_board(false)) {
-        game.scrambler_pending = 1;
-        shields_place_guarded();
-    }
+    // The rules follow the counter while the board waits for input; a
+    // shield whose threshold it passes appears at once.
+    if (game.input_lock == 0 && game.pause == PAUSE_NONE && moves_counter(shown)) shields_show();
 }
 
-void shields_place_guarded(void)
+void shields_show(void)
 {
-    if (game.input_lock == 0 && game.pause == PAUSE_NONE && !bars_full() && !game.game_over_dialog) shields_place();
-}
-
-void shields_place(void)
-{
-    if (!(game.key_pending || game.scrambler_pending) || game.word_result.centre_special) return;
-    Cell candidates[BOARD_CELLS];
-    uint32_t m = plain_free_cells(candidates);
-    if (m == 0) return;
-    if (game.key_pending) {
-        Cell s = candidates[--m];
-        Block *b = block_at(s.c, s.r);
-        b->key_glow = block_glow_new(KEY_GLOW, s.c, s.r);
-        movie_start(b->key_glow, &frame_clock);
-        game.key_pending = 0;
-        hook_context_help(CONTEXT_HELP_FIRST_GLOW_BLOCK);
-    }
-    if (m > 0 && game.scrambler_pending) {
-        Cell s = candidates[--m];
-        Block *b = block_at(s.c, s.r);
-        b->scrambler_glow = block_glow_new(SCRAMBLER_GLOW, s.c, s.r);
-        movie_start(b->scrambler_glow, &frame_clock);
-        game.scrambler_pending = 0;
+    for (const RulesEvent &e : moves_events()) {
+        if (e.kind != EV_SHIELD) continue;
+        unsigned c = e.cell / RULES_ROWS, r = e.cell % RULES_ROWS;
+        Block *b = block_at(c, r);
+        if (!b) continue;
+        Movie *&glow = e.value == 0 ? b->key_glow : b->scrambler_glow;
+        if (glow) continue;
+        glow = block_glow_new(e.value == 0 ? KEY_GLOW : SCRAMBLER_GLOW, c, r);
+        movie_start(glow, &frame_clock);
         hook_context_help(CONTEXT_HELP_FIRST_GLOW_BLOCK);
     }
 }
@@ -293,31 +265,25 @@ void earn_scrambler_done(void)
 void key_use(void)
 {
     if (!game.key_icon) return;
-    RulesMove m = moves_now(MOVE_KEY);
-    RulesState next;
-    RulesResult r;
-    if (!moves_apply(m, next, r)) {  // no bars to lift
+    if (!moves_apply(moves_now(MOVE_KEY))) {  // no bars to lift
         play_effect(new_instance("Invalid-Action"));
         hook_context_help(CONTEXT_HELP_KEY_NO_BARS);
         return;
     }
-    for (const RulesEvent &e : r.events)
+    shields_show();
+    for (const RulesEvent &e : moves_events())
         if (e.kind == EV_BAR_UNFORMED) bar_unform(e.value);
     held_free(&game.key_icon);
-    record_key();
 }
 
 void scrambler_use(void)
 {
     if (!game.scrambler_icon) return;
-    RulesMove m = moves_now(MOVE_SCRAMBLER);
-    RulesState next;
-    RulesResult r;
-    if (!moves_apply(m, next, r)) return;
-    record_scrambler();
+    if (!moves_apply(moves_now(MOVE_SCRAMBLER))) return;
+    shields_show();
     // The rules dealt the new letters at once; each shows as the wave
     // (diagonal by diagonal from the top-left corner) reaches its cell.
-    for (const RulesEvent &e : r.events)
+    for (const RulesEvent &e : moves_events())
         if (e.kind == EV_SCRAMBLED) game.scramble_codes[e.cell] = e.code;
     uint32_t step = param_dur("%Scram-Delay");
     for (unsigned c = 0; c < BOARD_COLUMNS; c++) {
@@ -349,7 +315,7 @@ int scrambler_flip_command(const char *cmd)
         play_effect(puff);
     }
     uint16_t code = game.scramble_codes[cell_index(col, row)];
-    Block *b = block_create(code ? int(code) : -1, col, row);
+    Block *b = block_create(code, col, row);
     game.scramble_codes[cell_index(col, row)] = 0;
     movie_start(b->letter, &frame_clock);
     return 1;

@@ -37,12 +37,11 @@ void castle_draw(struct SurfaceEntry *target);
 // Forgets the castle number shown (a new game).
 void castle_number_reset(void);
 
-// The shield thresholds the counter passes stepping from old_shown to
-// new_shown.
-void shield_thresholds_check(uint32_t old_shown, uint32_t new_shown);
-// Puts pending shields on plain blocks (guarded: only while nothing blocks).
-void shields_place(void);
-void shields_place_guarded(void);
+// The counter on display stepped to shown: with the board waiting for
+// input, the rules follow it (vell_moves) and the shields they place show.
+void counter_stepped(uint32_t shown);
+// Shows the shields the rules placed in the last part of a move.
+void shields_show(void);
 
 // Command handlers.
 void earn_key_start(void);

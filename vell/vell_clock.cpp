@@ -1,10 +1,11 @@
 // vell_clock: the action clock.
 #include "vell_clock.h"
 
-#include "vell_record.h"
+#include "vell_moves.h"
 #include "vell_replay_moves.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 #include "vell_bars.h"
@@ -47,7 +48,10 @@ void turn_tick(void)
 void turn_timeout(void)
 {
     if (bars_full()) return;
-    record_timeout();
+    if (!moves_timeout()) {
+        std::fprintf(stderr, "vell: the rules refused a turn running out\n");
+        return;
+    }
     selection_clear();
     bottom_letters_clear();
     game.possible_score = 0;
@@ -68,8 +72,7 @@ void turn_timeout(void)
     }
     bars_add(outside);
     slides_advance();
-    game.slidey_pending++;
-    slides_create();
+    slides_show();
     turn_start();
 }
 

@@ -4,14 +4,16 @@
 #include "rules.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_castle.h"
 #include "vell_hooks.h"
-#include "vell_record.h"
+#include "vell_moves.h"
 #include "vell_score.h"
 #include "vell_state.h"
 #include "zeb_game.h"
@@ -85,8 +87,13 @@ void holes_per_column(const zeb_array *holes, unsigned counts[BOARD_COLUMNS])
     for (uint32_t i = 0; i < holes->count; i++) counts[array_item<Cell>(holes, i)->c]++;
 }
 
-void refill(const zeb_array *holes, uint32_t a, uint32_t b, uint32_t cdur, const char *command)
+// New blocks fall into the holes with the letters the rules dropped in
+// (codes, in the order of the holes).
+void refill(const zeb_array *holes, const std::vector<uint16_t> &codes, uint32_t a, uint32_t b, uint32_t cdur,
+            const char *command)
 {
+    if (codes.size() != holes->count)
+        std::fprintf(stderr, "vell: %u holes to fill, the rules dropped %zu blocks\n", holes->count, codes.size());
     unsigned n[BOARD_COLUMNS], k[BOARD_COLUMNS] = {};
     holes_per_column(holes, n);
     Movie *p1 = movie_make_parallel(0, 0, 0, (Movie *)nullptr);
@@ -95,7 +102,7 @@ void refill(const zeb_array *holes, uint32_t a, uint32_t b, uint32_t cdur, const
     for (uint32_t i = 0; i < holes->count; i++) {
         unsigned c = array_item<Cell>(holes, i)->c;
         Block *blk = zeb_new_zeroed<Block>();
-        blk->letter = movie_instantiate(letter_draw(1));
+        blk->letter = movie_instantiate(letter_of_code(i < codes.size() ? codes[i] : 0));
         blk->letter->body.pos = blk->letter->body.cur_pos = Vec2{0, 0};
         array_push(&game.pending_blocks, blk);
         float cx = cell_centre(c, 0).x;
@@ -224,7 +231,9 @@ void word_accept(void)
     if (centre_special_test()) w.centre_special = 1;
     else if (!game.action_mode) bars_add(stage3_blocks_outside(&w.removal));
     w.text = str_dup(selection_valid_word());
-    w.score = word_score();
+    w.score = 0;
+    for (const RulesEvent &e : moves_events())
+        if (e.kind == EV_WORD) w.score = e.value;
     w.castle = game.castle;
     w.stage = game.stage;
 
@@ -266,46 +275,48 @@ void word_accept(void)
 void refill_after_word(void)
 {
     const GameDefs &d = game.defs;
-    refill(&game.word_result.removal, d.fall1_tween, d.fall1_hold, d.fall2_tween, "fall2-begin");
+    refill(&game.word_result.removal, moves_dropped(PHASE_FALL), d.fall1_tween, d.fall1_hold, d.fall2_tween,
+           "fall2-begin");
 }
 
 void settle_after_word(void)
 {
-    record_word_falling();
+    moves_falling();
     settle(&game.word_result.removal, game.defs.fall2_tween, "fall2-end");
 }
 
 void commit_after_word(void)
 {
     commit();
-    record_word_settled();
+    moves_settled();
     if (game.action_mode) {
         turn_start();
     } else {
         slides_advance();
-        slides_create();
+        slides_show();
     }
-    shields_place();
-    bonuses_place();
+    shields_show();
+    bonuses_show();
 }
 
 void refill_after_slide(void)
 {
     const GameDefs &d = game.defs;
     empty_cells(&game.slide_holes);
-    refill(&game.slide_holes, d.fall3_tween, d.fall3_hold, d.fall4_tween, "fall4-begin");
+    refill(&game.slide_holes, moves_dropped(PHASE_SLIDE_FALL), d.fall3_tween, d.fall3_hold, d.fall4_tween,
+           "fall4-begin");
 }
 
 void settle_after_slide(void)
 {
-    record_slides_falling();
+    moves_falling();
     settle(&game.slide_holes, game.defs.fall4_tween, "fall4-end");
 }
 
 void commit_after_slide(void)
 {
     commit();
-    record_slides_settled();
+    moves_settled();
     bar_form_next();
     hook_bottom_letters_clear();
     game.possible_score = 0;
@@ -342,6 +353,22 @@ void slides_advance(void)
     }
 }
 
+void slides_show(void)
+{
+    for (const RulesEvent &e : moves_events()) {
+        if (e.kind != EV_SLIDEY_NEW) continue;
+        unsigned c = e.cell / RULES_ROWS, r = e.cell % RULES_ROWS;
+        Block *b = block_at(c, r);
+        if (!b || b->slide) continue;
+        Movie *slide = movie_instantiate(require_movie(SLIDE_STAGES[0]));
+        Vec2 p = cell_centre(c, r);
+        slide->body.pos = slide->body.cur_pos = p;
+        movie_start(slide, &frame_clock);
+        b->slide = slide;
+        hook_context_help(CONTEXT_HELP_FIRST_SLIDEY);
+    }
+}
+
 int word_is_weak(const PlayedWord *words, uint32_t n, uint32_t castle)
 {
     // The rules read the newest words' scores from a ring.
@@ -351,28 +378,4 @@ int word_is_weak(const PlayedWord *words, uint32_t n, uint32_t castle)
     const uint32_t ring = RULES_WEAK_WINDOW + 1;
     for (uint32_t i = n > ring ? n - ring : 0; i < n; i++) s.recent[i % ring] = words[i].score;
     return rules_word_is_weak(s) ? 1 : 0;
-}
-
-void slides_create(void)
-{
-    if (game.slidey_pending == 0) {
-        if (!word_is_weak(array_item<PlayedWord>(&game.played_words, 0), game.played_words.count, game.castle))
-            return;
-        if (game.word_result.has_slide) return;
-        game.slidey_pending = 1;
-    }
-    Cell candidates[BOARD_CELLS];
-    uint32_t m = plain_free_cells(candidates);
-    uint32_t count = uint32_t(game.slidey_pending) < m ? uint32_t(game.slidey_pending) : m;
-    for (uint32_t i = 0; i < count; i++) {
-        Cell s = candidates[i];
-        Block *b = block_at(s.c, s.r);
-        Movie *slide = movie_instantiate(require_movie(SLIDE_STAGES[0]));
-        Vec2 p = cell_centre(s.c, s.r);
-        slide->body.pos = slide->body.cur_pos = p;
-        movie_start(slide, &frame_clock);
-        b->slide = slide;
-        hook_context_help(CONTEXT_HELP_FIRST_SLIDEY);
-    }
-    game.slidey_pending = 0;
 }

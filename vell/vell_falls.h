@@ -5,8 +5,9 @@
 // blocks drop from above the board to a waiting line and hold there
 // ("fall2-begin"), and while they drop into the board the blocks above the
 // holes settle down ("fall2-end"), after which the blocks are committed to
-// their cells, slidey blocks advance and appear, and pending shields and
-// bonus blocks are placed. A slidey block at its fourth stage slides off
+// their cells, slidey blocks advance and appear, and the shields and bonus
+// blocks the rules placed show. The letters that fall in are the ones the
+// rules dropped in (vell_moves). A slidey block at its fourth stage slides off
 // ("slidey-offscreen"); the board refills the same way ("fall4-begin",
 // "fall4-end") and the slide-off's iron bar forms. Every animation of the
 // cycle runs in the blocking list, so the board refuses input until it ends.
@@ -27,9 +28,10 @@ void settle_after_slide(void);
 void commit_after_slide(void);
 
 // Slidey blocks: every slide overlay one stage on (the fourth slides off),
-// and new slidey blocks after a weak word (or when some are pending).
+// and the new slidey blocks the rules made in the last part of a move
+// (after a weak word, or a turn that ran out).
 void slides_advance(void);
-void slides_create(void);
+void slides_show(void);
 // The weak-word rule (the rules' rules_word_is_weak) over played words (n
 // records, the newest last), in castle `castle`.
 int word_is_weak(const PlayedWord *words, uint32_t n, uint32_t castle);

@@ -3,7 +3,7 @@
 
 #include "rules_ai.h"
 #include "vell_board.h"
-#include "vell_bridge.h"
+#include "vell_moves.h"
 #include "vell_finder.h"
 #include "vell_select.h"
 #include "vell_state.h"
@@ -67,7 +67,7 @@ void hint_show(void)
     }
     // The best few words that are not weak (the list runs best first, so they
     // lead it); on a board of weak words only, the best few of those.
-    RulesState state = bridge_state();
+    const RulesState &state = moves_state();
     uint32_t strong = 0;
     while (strong < n && strong < HINT_CHOICES && !rules_ai_weak(state, array_item<FoundWord>(&found, strong)->score))
         strong++;

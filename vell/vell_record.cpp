@@ -1,6 +1,7 @@
 // The record of the game in progress and its file "vm.record".
 #include "vell_record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -125,12 +126,14 @@ int record_resume(const SavedGame *saved, uint32_t *rng)
     return 0;
 }
 
-void record_word(const Cell *cells, uint32_t count)
+void record_move(const RulesMove &m)
 {
-    RulesMove m = {};
-    m.kind = MOVE_WORD;
-    for (uint32_t i = 0; i < count && i < RULES_PATH_MAX; i++) m.cells[m.count++] = uint8_t(rules_cell(cells[i].c, cells[i].r));
-    add(m);
+    RulesMove kept = {};
+    kept.kind = m.kind;
+    kept.count = m.count;
+    std::copy(m.cells, m.cells + m.count, kept.cells);
+    add(kept);
+    if (m.kind != MOVE_WORD) write_file();  // a word's is written as its falls end
 }
 
 namespace {
@@ -146,24 +149,15 @@ bool stamp_last(rules_move_kind kind, uint32_t RulesMove::*value)
 
 }  // namespace
 
-void record_word_falling(void)
+void record_falling(void)
 {
-    stamp_last(MOVE_WORD, &RulesMove::shown_fall);
+    if (!stamp_last(MOVE_WORD, &RulesMove::shown_fall)) stamp_last(MOVE_TIMEOUT, &RulesMove::shown_fall);
 }
 
-void record_slides_falling(void)
+void record_settled(void)
 {
-    stamp_last(MOVE_TIMEOUT, &RulesMove::shown_fall);
-}
-
-void record_word_settled(void)
-{
-    if (stamp_last(MOVE_WORD, &RulesMove::shown_after)) write_file();
-}
-
-void record_slides_settled(void)
-{
-    if (stamp_last(MOVE_TIMEOUT, &RulesMove::shown_after)) write_file();
+    if (stamp_last(MOVE_WORD, &RulesMove::shown_after) || stamp_last(MOVE_TIMEOUT, &RulesMove::shown_after))
+        write_file();
 }
 
 void record_board_open(void)
@@ -172,34 +166,6 @@ void record_board_open(void)
     current.moves.back().shown_open = shown_now();
     last_settled = true;
     write_file();
-}
-
-namespace {
-
-// A move that carries nothing but its kind.
-void record_plain(rules_move_kind kind)
-{
-    RulesMove m = {};
-    m.kind = kind;
-    add(m);
-    write_file();
-}
-
-}  // namespace
-
-void record_key(void)
-{
-    record_plain(MOVE_KEY);
-}
-
-void record_scrambler(void)
-{
-    record_plain(MOVE_SCRAMBLER);
-}
-
-void record_timeout(void)
-{
-    record_plain(MOVE_TIMEOUT);
 }
 
 std::string record_text(void)

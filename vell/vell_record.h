@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-struct Cell;
+struct RulesMove;
 struct SavedGame;
 
 // A new game dealt from seed.
@@ -28,20 +28,16 @@ void record_new(uint32_t seed, bool action, bool reversed);
 // starts from the board (it cannot be replayed) and *rng is left as it is.
 // Returns 1 when the record was kept.
 int record_resume(const SavedGame *saved, uint32_t *rng);
-void record_word(const Cell *cells, uint32_t count);
-// The blocks above the word's holes begin to fall; then its falls ended.
-void record_word_falling(void);
-void record_word_settled(void);
+// A move the game took: a word (its cells), the key, the scrambler, a turn
+// running out; the counter on display and the game time go with it.
+void record_move(const RulesMove &m);
+// The blocks above the holes of the last move (a word, or a timeout's
+// slide-offs) begin to fall; then its falls ended.
+void record_falling(void);
+void record_settled(void);
 // The board takes input again (no blocking movie left): the counter then
 // completes the last move.
 void record_board_open(void);
-// The refill after a turn ran out (its slide-offs) begins to fall, then
-// ended: the counter then completes the timeout.
-void record_slides_falling(void);
-void record_slides_settled(void);
-void record_key(void);
-void record_scrambler(void);
-void record_timeout(void);
 // Writes "vm.record" now (it is written after every move anyway).
 void record_write(void);
 // Moves in the record of the game in progress.

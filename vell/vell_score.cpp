@@ -11,6 +11,7 @@
 #include "vell_castle.h"
 #include "vell_hooks.h"
 #include "vell_params.h"
+#include "vell_moves.h"
 #include "vell_state.h"
 #include "zeb_game.h"
 #include "zeb_main_loop.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr unsigned BONUS_BLOCKS_MAX = 8;
 constexpr const char *LINE_PREVIEW = "#<Inline-Bonus-Sequence>";
 constexpr unsigned CORNER_KINDS[4] = {5, 1, 2, 3};
 
@@ -48,14 +48,6 @@ Vec2 cells_centre(const Cell *cells, uint32_t n)
         if (b.y + b.h > y1) y1 = b.y + b.h;
     }
     return Vec2{(x0 + x1) / 2.0f, (y0 + y1) / 2.0f};
-}
-
-uint32_t bonus_blocks_on_board(void)
-{
-    uint32_t n = 0;
-    for (Block *b : game.grid)
-        if (b && b->bonus) n++;
-    return n;
 }
 
 void digits_rebuild(zeb_array *list, uint32_t value, const char *prefix, Vec2 at, float pitch, int absolute)
@@ -150,8 +142,8 @@ void score_counter_update(void)
     }
     if (game.shown_score < game.score) {
         uint32_t step = game.score - game.shown_score < 250 ? 7 : 31;
-        shield_thresholds_check(game.shown_score, game.shown_score + step);
         game.shown_score = game.shown_score + step < game.score ? game.shown_score + step : game.score;
+        counter_stepped(game.shown_score);
     }
 }
 
@@ -260,42 +252,17 @@ void line_preview_show(void)
 // ---------------------------------------------------------------------------
 // Bonus blocks
 
-void bonuses_place(void)
+void bonuses_show(void)
 {
-    uint32_t on_board = bonus_blocks_on_board();
-    if (game.word_result.centre_special || on_board >= BONUS_BLOCKS_MAX) {
-        game.bonus_pending = 0;
-        return;
-    }
-    if (game.bonus_pending <= 0) return;
-    uint32_t cum[BONUS_KINDS];
-    uint32_t total = 0;
-    for (unsigned k = 0; k < BONUS_KINDS; k++) {
-        char name[48];
-        std::snprintf(name, sizeof name, "%%%s-Odds", bonus_kinds[k].movie);
-        total += param_dur(name);
-        cum[k] = total;
-    }
-    Cell candidates[BOARD_CELLS];
-    uint32_t m = plain_free_cells(candidates);
-    uint32_t pending = uint32_t(game.bonus_pending) < m ? uint32_t(game.bonus_pending) : m;
-    if (on_board + pending > BONUS_BLOCKS_MAX) pending = BONUS_BLOCKS_MAX - on_board;
-    for (uint32_t i = 0; i < pending; i++) {
-        uint32_t v = uint32_t(rules_rand_int(game.rules_rng, int(total)));
-        unsigned kind = BONUS_KINDS - 1;
-        for (unsigned k = 0; k + 1 < BONUS_KINDS; k++) {
-            if (v < cum[k]) {
-                kind = k;
-                break;
-            }
-        }
-        Cell s = candidates[i];
-        Block *b = block_at(s.c, s.r);
-        block_set_bonus(b, kind, s.c, s.r);
+    for (const RulesEvent &e : moves_events()) {
+        if (e.kind != EV_BONUS || e.value >= BONUS_KINDS) continue;
+        unsigned c = e.cell / RULES_ROWS, r = e.cell % RULES_ROWS;
+        Block *b = block_at(c, r);
+        if (!b) continue;
+        block_set_bonus(b, e.value, c, r);
         movie_start(b->bonus_movie, &frame_clock);
         hook_context_help(CONTEXT_HELP_FIRST_BONER);
     }
-    game.bonus_pending = 0;
 }
 
 int centre_special_test(void)

@@ -54,8 +54,8 @@ void score_add_word(void);
 // The flash over a straight selection of 5 or more characters.
 void line_preview_show(void);
 
-// After a fall that follows a word: pending bonus blocks onto plain blocks.
-void bonuses_place(void);
+// After a fall that follows a word: the bonus blocks the rules placed.
+void bonuses_show(void);
 // 1 when the selection is the centre-square special.
 int centre_special_test(void);
 void centre_special_start(void);

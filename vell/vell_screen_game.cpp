@@ -20,7 +20,7 @@
 #include "vell_hint.h"
 #include "vell_menu.h"
 #include "vell_online.h"
-#include "vell_record.h"
+#include "vell_moves.h"
 #include "vell_store_save.h"
 #include "vell_score.h"
 #include "vell_select.h"
@@ -274,7 +274,10 @@ void game_update(zeb_frame_state *fs)
     replay_tick(game_command);
     game_over_resume();
     game_lists_prune();
-    if (game.input_lock == 0) record_board_open();
+    // The board takes input again once no blocking movie is left and none
+    // has a report waiting to be handled.
+    zeb_array *reports = player_calls.reports ? player_calls.reports() : nullptr;
+    if (game.input_lock == 0 && !(reports && reports->count)) moves_open();
 }
 
 void game_draw(SurfaceEntry *target)

@@ -2,7 +2,8 @@
 #include "vell_select.h"
 
 #include "rules.h"
-#include "vell_record.h"
+#include "vell_castle.h"
+#include "vell_moves.h"
 
 #include <cstdio>
 #include <cstring>
@@ -204,8 +205,20 @@ void word_submit(void)
 {
     if (game.selection.count == 0) return;
     char word[32];
-    if (selection_word(word, sizeof word) > 0 && word_validate(1)) {
-        record_word(array_item<Cell>(&game.selection, 0), game.selection.count);
+    // The rules take or refuse the word; the game's own check shows the
+    // same (and switches the reversed mode as the rules do).
+    uint8_t cells[RULES_PATH_MAX];
+    unsigned n = 0;
+    for (uint32_t i = 0; i < game.selection.count && n < RULES_PATH_MAX; i++) {
+        Cell s = selected(i);
+        cells[n++] = uint8_t(rules_cell(s.c, s.r));
+    }
+    bool taken = moves_word(cells, n);
+    bool valid = selection_word(word, sizeof word) > 0 && word_validate(1);
+    if (taken != valid) std::fprintf(stderr, "vell: the rules %s a word the game %s\n", taken ? "took" : "refused",
+                                     valid ? "took" : "refused");
+    if (taken) {
+        shields_show();  // any the counter passed before the word
         word_accept();
         selection_clear();
         bottom_letters_clear();

@@ -1,15 +1,13 @@
 // vell_select: the player's selection.
 //
-// New letters come from a fixed frequency table (weights out of 144; E is
-// the most common, J K Q X Z the rarest); letters that fall in after a word
-// may also bring a bonus block (vell_board's letter_draw, from the rules'
-// table and generator). The player spells a word by clicking a path
+// The player spells a word by clicking a path
 // of neighbouring blocks (diagonals included): each selected block carries a
 // mask, the word's letters are echoed below the board (the bottom letters,
 // a Q giving "q" and "u"), and the submit button and the masks show at every
 // click whether the selection is a word. Clicking the last selected block
 // again, the submit button, Enter or Space submits it.
 //
+// A word submitted is the rules' move (vell_moves): they take or refuse it.
 // Words are validated against the dictionary and the block-list; in the
 // reversed words mode every word reads backwards, and submitting a word of 7
 // or more characters that reads as a word only the other way round switches
@@ -19,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vell_board.h"  // letter_for_value, letter_draw, selection_length, selection_valid_word
+#include "vell_board.h"  // selection_length, selection_valid_word
 #include "zeb_movie.h"
 
 // A click on a new block while this many bottom letters stand starts over,

@@ -1,6 +1,7 @@
 // vell_start: starting a new game or resuming a saved one.
 #include "vell_start.h"
 
+#include "vell_moves.h"
 #include "vell_record.h"
 #include "vell_replay_moves.h"
 
@@ -63,8 +64,6 @@ void game_start(SavedGame *saved)
 
     game.shown_score = game.score;
     selection_clear();
-    game.key_pending = 0;
-    game.scrambler_pending = 0;
     game_lists_clear();
     for (uint32_t i = 0; i < game.pending_blocks.count; i++)
         block_free(static_cast<Block *>(array_get(&game.pending_blocks, i)));
@@ -103,19 +102,23 @@ void game_start(SavedGame *saved)
         game.action_mode = replay_action;
         reversed_words_set(replay_reversed);
     }
-    game.rules_rng = seed;
-    if (saved) record_resume(saved, &game.rules_rng);
-    else record_new(seed, game.action_mode != 0, game.reversed_words != 0);
-    if (!saved) game.dealt = 1;
+    uint32_t rng = seed;
+    const uint16_t *dealt = nullptr;
+    if (saved) {
+        record_resume(saved, &rng);
+    } else {
+        record_new(seed, game.action_mode != 0, game.reversed_words != 0);
+        dealt = moves_new_game(seed, game.action_mode != 0, game.reversed_words != 0).blocks;
+        game.dealt = 1;
+    }
     for (unsigned c = 0; c < BOARD_COLUMNS; c++)
         for (unsigned r = 0; r < BOARD_ROWS; r++) {
-            Block *b = block_create(saved ? int(saved->words[SAVE_W_CODES + cell_index(c, r)] & 0xFFFF) : -1, c, r);
+            unsigned i = cell_index(c, r);
+            Block *b = block_create(saved ? uint16_t(saved->words[SAVE_W_CODES + i] & 0xFFFF) : dealt[i], c, r);
             Movie *ms[] = {b->letter, b->slide, b->bonus_movie, b->key_glow, b->scrambler_glow};
             for (Movie *m : ms) movie_start(m, &frame_clock);
         }
     playfield_show(saved);
-    game.bonus_pending = 0;
-    game.slidey_pending = 0;
 
     if (saved) {
         uint32_t bars = saved->words[SAVE_W_BARS];
@@ -132,6 +135,7 @@ void game_start(SavedGame *saved)
         }
     }
     game.saved_extra = saved ? saved->words[SAVE_W_EXTRA] : 0;
+    if (saved) moves_resume(saved, rng);
     save_free(saved);
 
     held_free(&game.action_clock_frame);

@@ -103,9 +103,6 @@ struct GameState {
     Movie *castle_movie;
     uint32_t bars_formed, bars_pending, bars_forming;
     Movie *key_icon, *scrambler_icon;
-    int key_pending, scrambler_pending;
-    int slidey_pending;
-    int bonus_pending;
     int centre_special_used;
     int action_mode;
     uint32_t turn_left;
@@ -127,7 +124,6 @@ struct GameState {
     zeb_array slide_holes;       // Cell records: the empty cells a slide-off refill fills
     zeb_array bottom_letters;    // Movie pointers
     uint32_t saved_extra;        // kept only to be written back
-    uint32_t rules_rng;          // the rules' random generator: letters, bonuses, slidey blocks, shields
     uint16_t scramble_codes[BOARD_CELLS];  // the letters a scramble in progress deals
     int dealt;                   // a new game's board has been dealt in this process
     // Held movies.

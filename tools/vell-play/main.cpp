@@ -32,6 +32,7 @@
 #include "play_soak.h"
 #include "play_words.h"
 #include "png_write.h"
+#include "vell_moves.h"
 #include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_coach.h"
@@ -262,6 +263,9 @@ bool settled(void)
     return game.input_lock == 0 && game.shown_score == game.score && !reports_pending();
 }
 
+// A script delivered commands or batches of reports by hand.
+bool hand_commands = false;
+
 void settle(unsigned line)
 {
     uint32_t spent = 0;
@@ -270,6 +274,16 @@ void settle(unsigned line)
         pass_after(PASS_STEP_MS);
         spent += PASS_STEP_MS;
     }
+    // What the game shows at rest is the rules' own state (the castle and
+    // stage show a frame after the counter passes them). A script that sent
+    // the game's own commands by hand made no move the rules know of.
+    if (!game.in_progress || hand_commands) return;
+    std::string differs = moves_in_step();
+    if (!differs.empty()) {
+        pass_after(1);
+        differs = moves_in_step();
+    }
+    if (!differs.empty()) script_error(line, ("the game and its rules differ: " + differs).c_str());
 }
 
 uint32_t play_seed(void)
@@ -333,7 +347,7 @@ void print_state(void)
     std::printf("bars_formed %u\nbars_pending %u\nbars_forming %u\n", game.bars_formed, game.bars_pending,
                 game.bars_forming);
     std::printf("key %d\nscrambler %d\nkey_pending %d\nscrambler_pending %d\n", game.key_icon ? 1 : 0,
-                game.scrambler_icon ? 1 : 0, game.key_pending, game.scrambler_pending);
+                game.scrambler_icon ? 1 : 0, moves_state().key_pending, moves_state().scrambler_pending);
     std::printf("slidey %u\nbonuses %u\naction %d\nturn_left %u\npause %s\ninput_lock %u\n", slidey, bonuses,
                 game.action_mode, game.turn_left, pauses[unsigned(game.pause) & 3], game.input_lock);
     std::printf("in_progress %d\ngame_over %d\nreversed %d\nselection %s\nwords %u\nscreen %s\n", game.in_progress,
@@ -503,6 +517,7 @@ void run_command(unsigned line, const PlayCommand &cmd)
         break;
     case PLAY_COMMAND:
     case PLAY_BATCH:
+        hand_commands = true;
         deliver(cmd.text, cmd.verb == PLAY_BATCH);
         pass_after(1);
         break;

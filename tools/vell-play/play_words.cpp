@@ -23,7 +23,7 @@
 
 #include "play_drive.h"
 #include "rules_ai.h"
-#include "vell_bridge.h"
+#include "vell_moves.h"
 #include "vell_game.h"
 #include "vell_bars.h"
 #include "vell_board.h"
@@ -123,7 +123,7 @@ RulesAi steady_ai;
 bool steady_choice(rules_move_kind *kind, FoundWord *word)
 {
     RulesMove m;
-    if (!rules_ai_steady(bridge_state(), vell_rules_dict, RulesParams{}, steady_ai, m)) return false;
+    if (!rules_ai_steady(moves_state(), vell_rules_dict, RulesParams{}, steady_ai, m)) return false;
     *kind = m.kind;
     if (m.kind != MOVE_WORD) return true;
     for (const RulesFound &f : steady_ai.found) {

@@ -825,6 +825,16 @@ void rules_counter_catch_up(RulesState &s, const RulesParams &p, RulesResult &r)
     roll(a, RULES_SHOWN_CAUGHT_UP, true);
 }
 
+void rules_counter_idle(RulesState &s, uint32_t shown, const RulesParams &p, RulesResult &r)
+{
+    r.ok = !s.game_over && !s.settling;
+    r.word.clear();
+    r.events.clear();
+    if (!r.ok) return;
+    Apply a{s, p, r};
+    roll(a, shown, true);
+}
+
 uint64_t rules_word_bound(const char *word, size_t length)
 {
     // Every character its own block worth its letter's points, sorted so the

@@ -233,6 +233,13 @@ void rules_apply(const RulesState &s, const RulesDict *dict, const RulesMove &m,
 // a game is saved: stages and castles follow it, shields whose thresholds it
 // passes are placed at once.
 void rules_counter_catch_up(RulesState &s, const RulesParams &p, RulesResult &r);
+// The counter rolls on to shown with the board idle (the display stepping
+// as the game draws it: a board waiting for input between moves): shields
+// whose thresholds it passes are placed at once. A record leaves these
+// steps out: its next move's `shown` rolls the counter the same way.
+// r.ok false (nothing changes) while a move waits in parts or the game is
+// over.
+void rules_counter_idle(RulesState &s, uint32_t shown, const RulesParams &p, RulesResult &r);
 // The highest score any selection spelling word (length lower-case
 // letters) could earn on any board: every character its own block worth its
 // letter's points, at most 8 bonus blocks of any kinds or the centre
