@@ -200,6 +200,20 @@ TEST(RulesBars, LockedRings)
     s.bars_formed = 1;
     EXPECT_TRUE(rules_cell_locked(s, at(0, 5)));
     EXPECT_FALSE(rules_cell_locked(s, at(1, 5)));
+    // Three stage-3 slidey blocks left out of a word with two bars standing:
+    // bars never count more than the board takes, and a full board ends the game.
+    RulesDict d = dict_of({"cat"});
+    s = plain_board();
+    put_cat(s);
+    s.bars_formed = 2;
+    for (unsigned c : {at(4, 2), at(5, 2), at(6, 2)}) s.blocks[c] |= CODE_SLIDE3;
+    RulesState out;
+    RulesResult r;
+    rules_apply(s, &d, cat_move(), RulesParams{}, out, r);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(has_event(r, EV_BAR_PENDING, 2));
+    EXPECT_EQ(rules_bars_counted(out), RULES_BARS_MAX);
+    EXPECT_TRUE(out.game_over);
 }
 
 TEST(RulesFalls, HolesFillFromAboveInRemovalOrder)

@@ -5,16 +5,16 @@
 
 #include "vell_board.h"
 #include "vell_hooks.h"
+#include "vell_moves.h"
 #include "vell_state.h"
 #include "zeb_game.h"
 #include "zeb_movie_lang.h"
 #include "zeb_movie_play.h"
 
-void bars_add(uint32_t count)
+void bars_pending_show(void)
 {
-    uint32_t room = BARS_MAX - (game.bars_formed + game.bars_forming);
-    uint32_t pending = game.bars_pending + count;
-    game.bars_pending = pending < room ? pending : room;
+    for (const RulesEvent &e : moves_events())
+        if (e.kind == EV_BAR_PENDING) game.bars_pending = e.value;
 }
 
 void bar_form_next(void)

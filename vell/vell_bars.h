@@ -11,8 +11,10 @@
 #include <cstdint>
 
 #include "vell_state.h"  // bars_counted, bars_full, cell_locked
-// Adds bars waiting to form (never more than the board can take).
-void bars_add(uint32_t count);
+// The bars waiting to form as the last part of a move left them (a stage-3
+// slidey block outside the word, or outside the last word when a turn runs
+// out, adds one; never more than the board can take).
+void bars_pending_show(void);
 // Forms the next waiting bar, if any.
 void bar_form_next(void);
 // "iron-bars-form-end": the forming bar stands.

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <string_view>
 
 #include "vell_bars.h"
 #include "vell_falls.h"
@@ -55,22 +54,7 @@ void turn_timeout(void)
     selection_clear();
     bottom_letters_clear();
     game.possible_score = 0;
-    uint32_t outside = 0;
-    for (unsigned c = 0; c < BOARD_COLUMNS; c++) {
-        for (unsigned r = 0; r < BOARD_ROWS; r++) {
-            Block *b = game.grid[c * BOARD_ROWS + r];
-            if (!b || !b->slide || !b->slide->name) continue;
-            if (std::string_view(b->slide->name) != "BlockSlide3") continue;
-            bool used = false;
-            const zeb_array &removal = game.word_result.removal;
-            for (uint32_t i = 0; i < removal.count; i++) {
-                const Cell *s = array_item<Cell>(&removal, i);
-                if (s->c == c && s->r == r) used = true;
-            }
-            if (!used) outside++;
-        }
-    }
-    bars_add(outside);
+    bars_pending_show();
     slides_advance();
     slides_show();
     turn_start();

@@ -67,20 +67,6 @@ bool cell_in(const zeb_array *cells, unsigned c, unsigned r)
     return false;
 }
 
-uint32_t stage3_blocks_outside(const zeb_array *cells)
-{
-    uint32_t n = 0;
-    for (unsigned c = 0; c < BOARD_COLUMNS; c++) {
-        for (unsigned r = 0; r < BOARD_ROWS; r++) {
-            const Block *b = block_at(c, r);
-            if (b && b->slide && b->slide->name && std::strcmp(b->slide->name, SLIDE_STAGES[2]) == 0 &&
-                !cell_in(cells, c, r))
-                n++;
-        }
-    }
-    return n;
-}
-
 void holes_per_column(const zeb_array *holes, unsigned counts[BOARD_COLUMNS])
 {
     for (unsigned c = 0; c < BOARD_COLUMNS; c++) counts[c] = 0;
@@ -229,7 +215,7 @@ void word_accept(void)
         if (b->slide) w.has_slide = 1;
     }
     if (centre_special_test()) w.centre_special = 1;
-    else if (!game.action_mode) bars_add(stage3_blocks_outside(&w.removal));
+    bars_pending_show();
     w.text = str_dup(selection_valid_word());
     w.score = 0;
     for (const RulesEvent &e : moves_events())

@@ -69,7 +69,7 @@ RulesMove moves_now(rules_move_kind kind)
 {
     RulesMove m = {};
     m.kind = kind;
-    m.shown = m.shown_open = game.shown_score;
+    m.shown = m.shown_open = shown_now();
     return m;
 }
 
@@ -118,7 +118,7 @@ void moves_falling(void)
 {
     if (!falls_running()) return;
     fall_shown = shown_now();
-    record_falling();
+    record_falling(fall_shown);
 }
 
 bool moves_settled(void)
@@ -131,18 +131,17 @@ bool moves_settled(void)
     m.shown_open = RULES_SHOWN_LATER;
     fall_shown = RULES_SHOWN_CAUGHT_UP;
     if (!apply(m)) return false;
-    record_settled();
+    record_settled(m.shown_after);
     return true;
 }
 
 bool moves_open(void)
 {
-    record_board_open();
-    if (held.settling != MOVE_SETTLED) return false;
     RulesMove m = {};
     m.kind = MOVE_SETTLED;
     m.shown_open = shown_now();
-    return apply(m);
+    record_board_open(m.shown_open);
+    return held.settling == MOVE_SETTLED && apply(m);
 }
 
 bool moves_counter(uint32_t shown)

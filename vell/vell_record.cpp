@@ -25,15 +25,9 @@ bool replayable = false;
 bool last_settled = true;  // the board took input again after the last move
 unsigned serial = 0;
 
-uint32_t shown_now(void)
-{
-    return game.shown_score == game.score ? RULES_SHOWN_CAUGHT_UP : game.shown_score;
-}
-
 void add(RulesMove m)
 {
     last_settled = false;
-    m.shown = shown_now();
     m.time_ms = game.action_mode ? frame_clock.time - game.game_start_time : 0;
     current.moves.push_back(m);
 }
@@ -131,6 +125,7 @@ void record_move(const RulesMove &m)
     RulesMove kept = {};
     kept.kind = m.kind;
     kept.count = m.count;
+    kept.shown = m.shown;
     std::copy(m.cells, m.cells + m.count, kept.cells);
     add(kept);
     if (m.kind != MOVE_WORD) write_file();  // a word's is written as its falls end
@@ -138,32 +133,33 @@ void record_move(const RulesMove &m)
 
 namespace {
 
-// The counter now into a value of the last move when it is of kind; false
-// when it is not.
-bool stamp_last(rules_move_kind kind, uint32_t RulesMove::*value)
+// The counter's value into the last move when it is of kind; false when it
+// is not.
+bool stamp_last(rules_move_kind kind, uint32_t RulesMove::*value, uint32_t shown)
 {
     if (current.moves.empty() || current.moves.back().kind != kind) return false;
-    current.moves.back().*value = shown_now();
+    current.moves.back().*value = shown;
     return true;
 }
 
 }  // namespace
 
-void record_falling(void)
+void record_falling(uint32_t shown)
 {
-    if (!stamp_last(MOVE_WORD, &RulesMove::shown_fall)) stamp_last(MOVE_TIMEOUT, &RulesMove::shown_fall);
+    if (!stamp_last(MOVE_WORD, &RulesMove::shown_fall, shown)) stamp_last(MOVE_TIMEOUT, &RulesMove::shown_fall, shown);
 }
 
-void record_settled(void)
+void record_settled(uint32_t shown)
 {
-    if (stamp_last(MOVE_WORD, &RulesMove::shown_after) || stamp_last(MOVE_TIMEOUT, &RulesMove::shown_after))
+    if (stamp_last(MOVE_WORD, &RulesMove::shown_after, shown) ||
+        stamp_last(MOVE_TIMEOUT, &RulesMove::shown_after, shown))
         write_file();
 }
 
-void record_board_open(void)
+void record_board_open(uint32_t shown)
 {
     if (last_settled || current.moves.empty()) return;
-    current.moves.back().shown_open = shown_now();
+    current.moves.back().shown_open = shown;
     last_settled = true;
     write_file();
 }

@@ -29,15 +29,17 @@ void record_new(uint32_t seed, bool action, bool reversed);
 // Returns 1 when the record was kept.
 int record_resume(const SavedGame *saved, uint32_t *rng);
 // A move the game took: a word (its cells), the key, the scrambler, a turn
-// running out; the counter on display and the game time go with it.
+// running out, with the counter when it was made (m.shown); the game time
+// goes with it.
 void record_move(const RulesMove &m);
-// The blocks above the holes of the last move (a word, or a timeout's
-// slide-offs) begin to fall; then its falls ended.
-void record_falling(void);
-void record_settled(void);
+// The counter (as a move carries it) when the blocks above the holes of the
+// last move (a word, or a timeout's slide-offs) began to fall; then when its
+// falls ended.
+void record_falling(uint32_t shown);
+void record_settled(uint32_t shown);
 // The board takes input again (no blocking movie left): the counter then
 // completes the last move.
-void record_board_open(void);
+void record_board_open(uint32_t shown);
 // Writes "vm.record" now (it is written after every move anyway).
 void record_write(void);
 // Moves in the record of the game in progress.

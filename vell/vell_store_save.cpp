@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vell_bars.h"
 #include "vell_board.h"
 #include "vell_state.h"
 #include "zeb_settings.h"
