@@ -55,7 +55,6 @@ void turn_timeout(void)
     bottom_letters_clear();
     game.possible_score = 0;
     bars_pending_show();
-    slides_advance();
     slides_show();
     turn_start();
 }

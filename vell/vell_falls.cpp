@@ -274,13 +274,9 @@ void settle_after_word(void)
 void commit_after_word(void)
 {
     commit();
-    moves_settled();
-    if (game.action_mode) {
-        turn_start();
-    } else {
-        slides_advance();
-        slides_show();
-    }
+    if (!moves_settled()) return;  // no word of the rules waits for its falls to end
+    if (game.action_mode) turn_start();
+    slides_show();
     shields_show();
     bonuses_show();
 }
@@ -313,45 +309,30 @@ void commit_after_slide(void)
 // ---------------------------------------------------------------------------
 // Slidey blocks
 
-void slides_advance(void)
-{
-    for (unsigned c = 0; c < BOARD_COLUMNS; c++) {
-        for (unsigned r = 0; r < BOARD_ROWS; r++) {
-            Block *b = block_at(c, r);
-            if (!b || !b->slide || !b->slide->name) continue;
-            int next = -1;
-            for (int i = 0; i < 3; i++)
-                if (std::strcmp(b->slide->name, SLIDE_STAGES[i]) == 0) next = i + 1;
-            if (next < 0) continue;
-            held_free(&b->slide);
-            Movie *m = movie_instantiate(require_movie(SLIDE_STAGES[next]));
-            Vec2 p = cell_centre(c, r);
-            m->body.pos = m->body.cur_pos = p;
-            if (next == 3) {
-                play_blocking(m);
-                block_free(b);
-                set_block_at(c, r, nullptr);
-            } else {
-                b->slide = m;
-                movie_start(m, &frame_clock);
-            }
-        }
-    }
-}
-
 void slides_show(void)
 {
     for (const RulesEvent &e : moves_events()) {
-        if (e.kind != EV_SLIDEY_NEW) continue;
+        if (e.kind != EV_SLIDE && e.kind != EV_SLIDEY_NEW) continue;
         unsigned c = e.cell / RULES_ROWS, r = e.cell % RULES_ROWS;
         Block *b = block_at(c, r);
-        if (!b || b->slide) continue;
-        Movie *slide = movie_instantiate(require_movie(SLIDE_STAGES[0]));
+        if (!b) continue;
+        // A new slidey block shows the first stage; one moving on, the
+        // next (the fourth slides off the board).
+        unsigned stage = e.kind == EV_SLIDEY_NEW ? 1 : e.value;
+        if (stage < 1 || stage > 4) continue;
+        held_free(&b->slide);
+        Movie *m = movie_instantiate(require_movie(SLIDE_STAGES[stage - 1]));
         Vec2 p = cell_centre(c, r);
-        slide->body.pos = slide->body.cur_pos = p;
-        movie_start(slide, &frame_clock);
-        b->slide = slide;
-        hook_context_help(CONTEXT_HELP_FIRST_SLIDEY);
+        m->body.pos = m->body.cur_pos = p;
+        if (stage == 4) {
+            play_blocking(m);
+            block_free(b);
+            set_block_at(c, r, nullptr);
+            continue;
+        }
+        b->slide = m;
+        movie_start(m, &frame_clock);
+        if (e.kind == EV_SLIDEY_NEW) hook_context_help(CONTEXT_HELP_FIRST_SLIDEY);
     }
 }
 

@@ -27,10 +27,9 @@ void refill_after_slide(void);
 void settle_after_slide(void);
 void commit_after_slide(void);
 
-// Slidey blocks: every slide overlay one stage on (the fourth slides off),
-// and the new slidey blocks the rules made in the last part of a move
-// (after a weak word, or a turn that ran out).
-void slides_advance(void);
+// Slidey blocks as the last part of a move left them: each that moved one
+// stage on (the fourth slides off), and the new ones (after a weak word, or
+// a turn that ran out).
 void slides_show(void);
 // The weak-word rule (the rules' rules_word_is_weak) over played words (n
 // records, the newest last), in castle `castle`.
