@@ -200,11 +200,12 @@ void castle_next(void)
 // ---------------------------------------------------------------------------
 // Shields
 
-void counter_stepped(uint32_t shown)
+void counter_follow(void)
 {
-    // The rules follow the counter while the board waits for input; a
-    // shield whose threshold it passes appears at once.
-    if (game.input_lock == 0 && game.pause == PAUSE_NONE && moves_counter(shown)) shields_show();
+    // The rules follow the counter while the board waits for input and
+    // nothing pauses the game (after a pause, at once to where it stands);
+    // a shield whose threshold it passes appears at once.
+    if (game.pause == PAUSE_NONE && moves_counter(game.shown_score)) shields_show();
 }
 
 void shields_show(void)

@@ -37,9 +37,10 @@ void castle_draw(struct SurfaceEntry *target);
 // Forgets the castle number shown (a new game).
 void castle_number_reset(void);
 
-// The counter on display stepped to shown: with the board waiting for
-// input, the rules follow it (vell_moves) and the shields they place show.
-void counter_stepped(uint32_t shown);
+// With the board waiting for input (the caller knows) and no pause, the
+// rules' counter follows the one on display (vell_moves) and the shields
+// they place show.
+void counter_follow(void);
 // Shows the shields the rules placed in the last part of a move.
 void shields_show(void);
 

@@ -6,6 +6,7 @@
 #include "vell_bridge.h"
 #include "vell_dict.h"
 #include "vell_record.h"
+#include "vell_replay_moves.h"
 #include "vell_state.h"
 #include "vell_store_save.h"
 
@@ -18,6 +19,21 @@ RulesResult last;
 uint32_t shown_now(void)
 {
     return game.shown_score == game.score ? RULES_SHOWN_CAUGHT_UP : game.shown_score;
+}
+
+// The counter's value a move of kind (or a part of it) carries: the
+// display's, or in a replay the record's own, which the game's animations
+// in a window need not meet to the step. recorded: the record's move.
+uint32_t shown_for(const RulesMove *recorded, rules_move_kind kind, uint32_t RulesMove::*value)
+{
+    if (recorded && recorded->kind == kind) return recorded->*value;
+    return shown_now();
+}
+
+// The kind of the move waiting in parts.
+rules_move_kind settling_kind(void)
+{
+    return held.settling == MOVE_SETTLED && replay_last() ? replay_last()->kind : rules_move_kind(held.settling);
 }
 
 bool apply(const RulesMove &m)
@@ -69,7 +85,7 @@ RulesMove moves_now(rules_move_kind kind)
 {
     RulesMove m = {};
     m.kind = kind;
-    m.shown = m.shown_open = shown_now();
+    m.shown = m.shown_open = shown_for(replay_next(), kind, &RulesMove::shown);
     return m;
 }
 
@@ -88,7 +104,7 @@ bool moves_word(const uint8_t *cells, unsigned count)
     RulesMove m = {};
     m.kind = MOVE_WORD;
     for (unsigned i = 0; i < count && i < RULES_PATH_MAX; i++) m.cells[m.count++] = cells[i];
-    m.shown = shown_now();
+    m.shown = shown_for(replay_next(), MOVE_WORD, &RulesMove::shown);
     m.shown_after = m.shown_open = RULES_SHOWN_LATER;
     return moves_apply(m);
 }
@@ -97,7 +113,7 @@ bool moves_timeout(void)
 {
     RulesMove m = {};
     m.kind = MOVE_TIMEOUT;
-    m.shown = shown_now();
+    m.shown = shown_for(replay_next(), MOVE_TIMEOUT, &RulesMove::shown);
     m.shown_after = m.shown_open = RULES_SHOWN_LATER;
     return moves_apply(m);
 }
@@ -117,7 +133,7 @@ bool falls_running(void)
 void moves_falling(void)
 {
     if (!falls_running()) return;
-    fall_shown = shown_now();
+    fall_shown = shown_for(replay_last(), settling_kind(), &RulesMove::shown_fall);
     record_falling(fall_shown);
 }
 
@@ -127,7 +143,7 @@ bool moves_settled(void)
     RulesMove m = {};
     m.kind = MOVE_SETTLED;
     m.shown_fall = fall_shown;
-    m.shown_after = shown_now();
+    m.shown_after = shown_for(replay_last(), settling_kind(), &RulesMove::shown_after);
     m.shown_open = RULES_SHOWN_LATER;
     fall_shown = RULES_SHOWN_CAUGHT_UP;
     if (!apply(m)) return false;
@@ -139,13 +155,18 @@ bool moves_open(void)
 {
     RulesMove m = {};
     m.kind = MOVE_SETTLED;
-    m.shown_open = shown_now();
+    m.shown_open = held.settling == MOVE_SETTLED ? shown_for(replay_last(), settling_kind(), &RulesMove::shown_open)
+                                                 : shown_now();
     record_board_open(m.shown_open);
     return held.settling == MOVE_SETTLED && apply(m);
 }
 
 bool moves_counter(uint32_t shown)
 {
+    // A replay's counter goes no further than the record's next move had it.
+    const RulesMove *next = replay_next();
+    if (next && next->shown != RULES_SHOWN_CAUGHT_UP && next->shown < shown) shown = next->shown;
+    if (shown <= held.shown) return false;
     RulesResult r;
     rules_counter_idle(held, shown, RulesParams{}, r);
     if (!r.ok) return false;

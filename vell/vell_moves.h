@@ -51,7 +51,8 @@ void moves_falling(void);
 // that part; moves_open runs on every update with the board open.
 bool moves_settled(void);
 bool moves_open(void);
-// The counter on display stepped to shown with the board idle.
+// The counter on display stands at shown with the board idle: the rules'
+// counter follows it. False when it had nothing to follow.
 bool moves_counter(uint32_t shown);
 // The events of the last part applied.
 const std::vector<RulesEvent> &moves_events(void);

@@ -128,6 +128,12 @@ void record_move(const RulesMove &m)
     kept.shown = m.shown;
     std::copy(m.cells, m.cells + m.count, kept.cells);
     add(kept);
+    // The key and the scrambler are whole moves: the counter they end at is
+    // the one the rules took them with.
+    if (m.kind == MOVE_KEY || m.kind == MOVE_SCRAMBLER) {
+        current.moves.back().shown_open = m.shown_open;
+        last_settled = true;
+    }
     if (m.kind != MOVE_WORD) write_file();  // a word's is written as its falls end
 }
 

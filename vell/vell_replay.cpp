@@ -40,8 +40,12 @@ bool replay_ready(void)
     if (!m) return false;
     // The game's own clock ran the turn out: the move is there to count.
     if (m->kind == MOVE_TIMEOUT && record_move_count() > replay_done()) return true;
-    if (m->kind == MOVE_RESUME) return game.in_progress && game.input_lock == 0;
     if (!board_takes_input()) return false;
+    // A game is saved and resumed at rest: the counter caught up first.
+    if (m->kind == MOVE_RESUME) {
+        zeb_array *reports = player_calls.reports ? player_calls.reports() : nullptr;
+        return game.input_lock == 0 && game.shown_score == game.score && !(reports && reports->count);
+    }
     if (m->shown == RULES_SHOWN_CAUGHT_UP ? game.shown_score != game.score : game.shown_score < m->shown) return false;
     return !game.action_mode || replay_game_time() >= m->time_ms;
 }

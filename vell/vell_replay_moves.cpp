@@ -71,6 +71,11 @@ const RulesMove *replay_next(void)
     return loaded && dealt && !stopped && done < record.moves.size() ? &record.moves[done] : nullptr;
 }
 
+const RulesMove *replay_last(void)
+{
+    return loaded && dealt && done > 0 && done <= record.moves.size() ? &record.moves[done - 1] : nullptr;
+}
+
 bool replay_watching(void)
 {
     return watching;

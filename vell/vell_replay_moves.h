@@ -33,6 +33,8 @@ size_t replay_done(void);
 size_t replay_total(void);
 // The next move (none when every move was made, or the replay stopped).
 const RulesMove *replay_next(void);
+// The move made last (none before the first).
+const RulesMove *replay_last(void);
 // The next move was made.
 void replay_advance(void);
 // The game refused a move: the replay stops there.

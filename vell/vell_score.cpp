@@ -143,7 +143,6 @@ void score_counter_update(void)
     if (game.shown_score < game.score) {
         uint32_t step = game.score - game.shown_score < 250 ? 7 : 31;
         game.shown_score = game.shown_score + step < game.score ? game.shown_score + step : game.score;
-        counter_stepped(game.shown_score);
     }
 }
 

@@ -277,7 +277,10 @@ void game_update(zeb_frame_state *fs)
     // The board takes input again once no blocking movie is left and none
     // has a report waiting to be handled.
     zeb_array *reports = player_calls.reports ? player_calls.reports() : nullptr;
-    if (game.input_lock == 0 && !(reports && reports->count)) moves_open();
+    if (game.input_lock == 0 && !(reports && reports->count)) {
+        moves_open();
+        counter_follow();
+    }
 }
 
 void game_draw(SurfaceEntry *target)

@@ -5,7 +5,8 @@
 # holds a saved game, its record, high scores and statistics, says on
 # standard output that it finished with vell-play's score, and after it is
 # quit from its menu every one of those files is as it was (and no new one
-# appeared).
+# appeared). Then a record of a game saved and resumed on the way (a
+# fixture) replays in the window as it does in vell-play.
 #
 #   tests/cli/e2e_replay.sh BIN_DIR      (BIN_DIR holds vell-castle, vell-play, data.wad)
 set -uo pipefail
@@ -73,4 +74,28 @@ game_pid=""
 files >"$work/after"
 diff -q "$work/before" "$work/after" >/dev/null ||
     fail "the replay changed the player's files: $(diff "$work/before" "$work/after" | tr '\n' ' ')"
-echo "e2e_replay: the record replayed in the window to score $score; the player's files untouched"
+
+# A game saved and resumed on the way, its counter passing a castle and
+# shield thresholds: the window's animations keep their own pace, the replay
+# keeps the record's counter, and ends where vell-play's replay ends.
+resumed="$(cd "$(dirname "$0")/../fixtures" && pwd)/resumed-game.record"
+mkdir -p "$work/play2/vell-castle"
+printf 'pref-hints=false\n' > "$work/play2/vell-castle/vm.cnf"
+printf 'replay %s\nsettle\nstate\n' "$resumed" |
+    "$bin/vell-play" --wad "$bin/data.wad" --data-dir "$work/play2" >"$work/play2.out" || fail "vell-play's replay failed"
+score2=$(sed -n 's/^score \([0-9]*\)$/\1/p' "$work/play2.out")
+words2=$(sed -n 's/^words \([0-9]*\)$/\1/p' "$work/play2.out")
+[ -n "$score2" ] && [ -n "$words2" ] || fail "vell-play's replay printed no score"
+xvfb_game --replay "$resumed" || fail "no game window for the resumed game"
+for _ in $(seq 480); do
+    grep -q '^replay: ' "$work/stdout" && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended during the replay: $(cat "$work/stderr")"
+    sleep 0.25
+done
+grep -q "^replay: finished, score $score2, words $words2$" "$work/stdout" ||
+    fail "the resumed game's replay ended with '$(grep '^replay: ' "$work/stdout")', vell-play's with score $score2 and $words2 words"
+kill "$game_pid" 2>/dev/null
+wait "$game_pid" 2>/dev/null
+game_pid=""
+
+echo "e2e_replay: the records replayed in the window to scores $score and $score2; the player's files untouched"
